@@ -1,0 +1,191 @@
+#include "core/hex.h"
+
+#include "core/errors.h"
+
+#include <algorithm>
+
+namespace rz {
+
+namespace {
+constexpr char kDigits[] = "0123456789ABCDEF";
+}
+
+bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+ByteString HexToBytes(std::string_view text) {
+    ByteString out;
+    out.reserve((text.size() + 1) / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const std::string_view pair = text.substr(i, 2);
+        int value = 0;
+        for (const char c : pair) {
+            const int d = HexDigitValue(c);
+            if (d < 0) {
+                throw ConversionError(std::string(pair));
+            }
+            value = value * 16 + d;
+        }
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
+    return out;
+}
+
+std::string BytesToHex(Bytes bytes) {
+    std::string out(bytes.size() * 2, '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::uint8_t HexPairValue(std::string_view text, std::size_t p) {
+    if (p == 0 || 2 * (p - 1) >= text.size()) {
+        return 0;
+    }
+    int value = 0;
+    for (const char c : text.substr(2 * (p - 1), 2)) {
+        const int d = HexDigitValue(c);
+        if (d < 0) {
+            return 0;
+        }
+        value = value * 16 + d;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string ByteToBitText(std::uint8_t value) {
+    std::string out(8, '0');
+    for (int bit = 0; bit < 8; ++bit) {
+        if (value & (0x80 >> bit)) {
+            out[bit] = '1';
+        }
+    }
+    return out;
+}
+
+std::string HexToBitText(std::string_view text) {
+    std::string out;
+    const std::size_t pairs = text.size() / 2;
+    out.reserve(pairs * 8);
+    for (std::size_t p = 1; p <= pairs; ++p) {
+        out += ByteToBitText(HexPairValue(text, p));
+    }
+    return out;
+}
+
+std::string BitTextToHex(std::string_view bits) {
+    std::string out;
+    out.reserve((bits.size() + 7) / 8 * 2);
+    for (std::size_t i = 0; i < bits.size(); i += 8) {
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            value <<= 1;
+            if (i + k < bits.size() && bits[i + k] == '1') {
+                value |= 1;
+            }
+        }
+        out += kDigits[value >> 4];
+        out += kDigits[value & 0x0F];
+    }
+    return out;
+}
+
+std::string FilterHexDigits(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string SwapDigitPairs(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+        std::swap(out[i], out[i + 1]);
+    }
+    return out;
+}
+
+ByteString XorPadded(Bytes a, Bytes b) {
+    ByteString out(std::max(a.size(), b.size()), 0);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t x = i < a.size() ? a[i] : 0;
+        const std::uint8_t y = i < b.size() ? b[i] : 0;
+        out[i] = static_cast<std::uint8_t>(x ^ y);
+    }
+    return out;
+}
+
+ByteString ShiftLeftBits(Bytes bytes, std::size_t n) {
+    const std::size_t bitCount = bytes.size() * 8;
+    if (n >= bitCount) {
+        // Nothing of the input survives: n zero bits, rounded up to whole bytes.
+        return ByteString((n + 7) / 8, 0);
+    }
+    ByteString out(bytes.size(), 0);
+    const std::size_t byteShift = n / 8;
+    const unsigned bitShift = static_cast<unsigned>(n % 8);
+    for (std::size_t i = 0; i + byteShift < bytes.size(); ++i) {
+        unsigned v = static_cast<unsigned>(bytes[i + byteShift]) << bitShift;
+        if (bitShift != 0 && i + byteShift + 1 < bytes.size()) {
+            v |= bytes[i + byteShift + 1] >> (8 - bitShift);
+        }
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return out;
+}
+
+bool HexTextToBuffer(std::string_view text, std::uint8_t* buffer, std::ptrdiff_t size) {
+    if (size <= 0) {
+        return true;
+    }
+    std::string digits;
+    for (const char c : text) {
+        if (IsHexDigit(c)) {
+            digits += c;
+        }
+    }
+    std::fill(buffer, buffer + size, std::uint8_t{0});
+    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(text.size()), size);
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        if (static_cast<std::size_t>(2 * i) >= digits.size()) {
+            return false;
+        }
+        buffer[i] = HexPairValue(digits, static_cast<std::size_t>(i) + 1);
+    }
+    return true;
+}
+
+bool BuffersEqual(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t count) {
+    if (count <= 0) {
+        return false;
+    }
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace rz

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/bytestring.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace rz {
+
+// True for 0-9, A-F and a-f.
+bool IsHexDigit(char c);
+// Value of a hexadecimal digit; -1 for any other character.
+int HexDigitValue(char c);
+
+// Strict reader: two digits a byte, a lone last digit its own value; any other character raises
+// ConversionError naming the pair.
+ByteString HexToBytes(std::string_view text);
+// Upper-case digits, two a byte, no separators.
+std::string BytesToHex(Bytes bytes);
+// Lenient value of digit pair p (from 1): a bad or missing pair gives 0.
+std::uint8_t HexPairValue(std::string_view text, std::size_t p);
+// Eight characters 0/1, most significant bit first.
+std::string ByteToBitText(std::uint8_t value);
+// Eight bit characters per whole pair; a bad pair gives eight zeros, a lone last digit is ignored.
+std::string HexToBitText(std::string_view text);
+// Bits padded with 0 to whole bytes; any character but 1 counts as 0.
+std::string BitTextToHex(std::string_view bits);
+// Keeps the hexadecimal digits, upper-cased.
+std::string FilterHexDigits(std::string_view text);
+// Exchanges the two characters of every whole pair.
+std::string SwapDigitPairs(std::string_view text);
+// XOR of a and b, the shorter completed with zero bytes.
+ByteString XorPadded(Bytes a, Bytes b);
+// Shifts the whole string left by n bits; see the notes in hex.cpp for n beyond the length.
+ByteString ShiftLeftBits(Bytes bytes, std::size_t n);
+// Fills buffer from the hex digits of text; false when the digits ran out before the buffer.
+bool HexTextToBuffer(std::string_view text, std::uint8_t* buffer, std::ptrdiff_t size);
+// True when the first count bytes agree; a count of 0 or less gives false.
+bool BuffersEqual(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t count);
+
+} // namespace rz

@@ -1,0 +1,1 @@
+#include "core/model/des_page_model.h"

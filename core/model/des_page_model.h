@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/bytestring.h"
+#include "core/model/des_page_view.h"
+
+#include <string>
+#include <string_view>
+
+namespace rz {
+
+// The behaviour of the "DES" page: enabling rules, the run of one operation, the result's
+// presentation and the transfer tools. It knows nothing of the window toolkit; it reads and writes
+// the page through IDesPageView. Handlers that fail raise RzError for the general error report and
+// leave the fields they would have written as they were.
+class DesPageModel {
+public:
+    explicit DesPageModel(IDesPageView& view);
+
+    // Puts every control into its start state.
+    void Initialize();
+
+    std::uint8_t OperationMode() const { return m_operationMode; }
+
+    // Mode update: click handler of every mode radio button and of the two data-form buttons.
+    void cxRadioButton_3DesECBClick();
+    // Change handler of Key A, Key B, Key C and IV.
+    void cxTextEdit2PropertiesChange();
+    void cxCheckBox_HMACClick();
+    // The run; `pressed` is cxButton_Encrypt (encrypt) or cxButton_Dencrypt (decrypt).
+    void cxButton_EncryptClick(DesControl pressed);
+    // Change handler of the Data text.
+    void cxMemo_DataPropertiesChange();
+
+    void UpdateRunButtons();
+    void UpdateLengthLabel();
+    void ShowResult(Bytes bytes);
+
+    // Transfer tools around Data and Result.
+    void cxButton_DataO_Copy2ClipboardClick();
+    void cxButton_O_Copy2ClipboardClick();
+    void cxButton_Copy2DataClick();
+    void cxButton_Paste2DataClick();
+    // Key press in Key A; Ctrl+V (no Shift, no Alt) spreads the clipboard over the key fields.
+    // Returns true when it did so (the key press is still not consumed).
+    bool cxTextEdit_KeyAKeyDown(char key, bool ctrl, bool shift, bool alt);
+    void cxButton_TestClick();
+    void Label2DblClick();
+
+    // Helpers that act as a user would: select a radio button and run its click handler, type a
+    // text into a field (upper case and the length limit apply to key fields), tick a box.
+    void ClickRadio(DesControl radio);
+    void SelectMode(int mode);
+    void TypeText(DesControl field, std::string_view text);
+    void ClickHmac(bool checked);
+
+    // Upper-cases a typed text as the key fields do (a-z and the ISO 8859-1 letters).
+    static std::string UpperCaseTyped(std::string_view text);
+
+private:
+    ByteString RunOperation(bool encrypt, const std::string& dataText, const ByteString& data);
+
+    IDesPageView& m_view;
+    std::uint8_t m_operationMode = 0;
+};
+
+} // namespace rz
