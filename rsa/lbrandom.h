@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/bytestring.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace rz {
+
+// A 32-bit linear feedback shift register (taps 31, 6, 4, 2, 1, 0). Seeded from the clock and a
+// process-wide counter it is predictable, so it only ever adds to an operating-system seed.
+class TLbRanLFS {
+public:
+    // Seeded from the local time and the process-wide counter.
+    TLbRanLFS();
+    // A known register value (0 is replaced by 1: the register must not be zero).
+    explicit TLbRanLFS(std::uint32_t seed);
+
+    // Shifts once; the output is bit 0 of the new register.
+    bool NextBit();
+    // Eight output bits, the first one most significant.
+    std::uint8_t NextByte();
+    std::uint32_t Register() const { return m_register; }
+
+private:
+    std::uint32_t m_register;
+};
+
+// The random source of the prime search: MD5 blocks over a 16-byte seed and a block counter.
+// The seed comes from the operating system's entropy source, stirred with a TLbRanLFS.
+class TLbRandomGenerator {
+public:
+    TLbRandomGenerator();
+    // A known seed with counter 0, for reproducing a stream.
+    explicit TLbRandomGenerator(const std::array<std::uint8_t, 16>& seed);
+    TLbRandomGenerator(const TLbRandomGenerator&) = delete;
+    TLbRandomGenerator& operator=(const TLbRandomGenerator&) = delete;
+    ~TLbRandomGenerator();
+
+    // Consecutive blocks MD5(seed || counter as 4 bytes, least significant first), the counter
+    // rising by one per block; the last block is cut to what is still needed.
+    void FillRandom(std::uint8_t* buffer, std::ptrdiff_t n);
+    void FillRandom(std::span<std::uint8_t> buffer) {
+        FillRandom(buffer.data(), static_cast<std::ptrdiff_t>(buffer.size()));
+    }
+    ByteString RandomBytes(std::size_t n);
+
+private:
+    std::array<std::uint8_t, 16> m_seed{};
+    std::uint32_t m_counter = 0;
+};
+
+// n bytes from the operating system's entropy source (getrandom); raises when it is unavailable.
+void OsRandomBytes(std::uint8_t* buffer, std::size_t n);
+
+} // namespace rz
