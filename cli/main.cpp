@@ -1,1 +1,238 @@
-int main() { return 0; }
+// rizazovi-cli: the command-line twin of the "DES" page. It sets the page model's fields as a
+// user would, presses a button and prints what the Result field shows.
+
+#include "core/errors.h"
+#include "core/model/des_page_model.h"
+#include "core/model/des_page_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rz::DesControl;
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: rizazovi-cli --mode NAME [--key-a HEX] [--key-b HEX] [--key-c HEX] [--iv HEX]\n"
+    "                    [--ascii] [--decrypt] [--hmac] [--no-len] [--shift N] [--java]\n"
+    "                    (--data TEXT | --data-file PATH | --data -)\n"
+    "       rizazovi-cli --list-modes\n"
+    "       rizazovi-cli rsa ...\n"
+    "\n"
+    "--mode takes the operation's caption (\"Triple DES CBC\") or its number; --list-modes lists them.\n"
+    "Prints the Result text, one line per line, one byte per character (ISO 8859-1).\n";
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    std::string mode;
+    std::optional<std::string> keyA, keyB, keyC, iv;
+    bool ascii = false, decrypt = false, hmac = false, noLen = false, java = false;
+    std::optional<int> shift;
+    std::optional<std::string> data, dataFile;
+};
+
+std::string ReadAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Options Parse(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                throw UsageError{a + " needs a value"};
+            }
+            return args[++i];
+        };
+        if (a == "--mode") {
+            o.mode = value();
+        } else if (a == "--key-a") {
+            o.keyA = value();
+        } else if (a == "--key-b") {
+            o.keyB = value();
+        } else if (a == "--key-c") {
+            o.keyC = value();
+        } else if (a == "--iv") {
+            o.iv = value();
+        } else if (a == "--ascii") {
+            o.ascii = true;
+        } else if (a == "--decrypt") {
+            o.decrypt = true;
+        } else if (a == "--hmac") {
+            o.hmac = true;
+        } else if (a == "--no-len") {
+            o.noLen = true;
+        } else if (a == "--java") {
+            o.java = true;
+        } else if (a == "--shift") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 0 || n > 32) {
+                throw UsageError{"--shift takes a whole number from 0 to 32"};
+            }
+            o.shift = static_cast<int>(n);
+        } else if (a == "--data") {
+            o.data = value();
+        } else if (a == "--data-file") {
+            o.dataFile = value();
+        } else {
+            throw UsageError{"unknown argument " + a};
+        }
+    }
+    if (o.mode.empty()) {
+        throw UsageError{"--mode is required"};
+    }
+    if (o.data.has_value() == o.dataFile.has_value()) {
+        throw UsageError{"give exactly one of --data and --data-file"};
+    }
+    return o;
+}
+
+const rz::ModeInfo* FindMode(const std::string& name) {
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name.size() <= 3) {
+        return rz::ModeByNumber(std::stoi(name));
+    }
+    return rz::ModeByCaption(name);
+}
+
+std::string ReadData(const Options& o) {
+    if (o.data && *o.data == "-") {
+        return ReadAll(std::cin);
+    }
+    if (o.data) {
+        return *o.data;
+    }
+    std::ifstream in(*o.dataFile, std::ios::binary);
+    if (!in) {
+        throw rz::RzError("Cannot open data file " + *o.dataFile);
+    }
+    return ReadAll(in);
+}
+
+// Refuses what the window would not let a user do in that state.
+void Require(const rz::IDesPageView& page, DesControl c, const std::string& what) {
+    if (!page.Enabled(c)) {
+        throw UsageError{what + " is not available in this mode"};
+    }
+}
+
+void PrintResult(const std::string& result) {
+    // The Result field shows a text only up to a character of code 0.
+    const std::string shown = result.substr(0, result.find('\0'));
+    std::string out;
+    std::size_t start = 0;
+    while (start < shown.size()) {
+        std::size_t end = shown.find("\r\n", start);
+        if (end == std::string::npos) {
+            end = shown.size();
+        }
+        out.append(shown, start, end - start);
+        out += '\n';
+        start = end + 2;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+int RunDesPage(const std::vector<std::string>& args) {
+    const Options o = Parse(args);
+    const rz::ModeInfo* mode = FindMode(o.mode);
+    if (mode == nullptr) {
+        throw UsageError{"unknown mode " + o.mode + " (see --list-modes)"};
+    }
+
+    rz::DesPageState page;
+    rz::DesPageModel model(page);
+    model.Initialize();
+    if (o.ascii) {
+        model.ClickRadio(DesControl::cxRadioButton_DataASCIIText);
+    }
+    model.SelectMode(mode->mode);
+    const std::pair<const std::optional<std::string>*, DesControl> keys[] = {
+        {&o.keyA, DesControl::cxTextEdit_KeyA},
+        {&o.keyB, DesControl::cxTextEdit_KeyB},
+        {&o.keyC, DesControl::cxTextEdit_KeyC},
+        {&o.iv, DesControl::cxTextEdit_IV},
+    };
+    for (const auto& [text, field] : keys) {
+        if (*text) {
+            Require(page, field, std::string(rz::ControlName(field)));
+            model.TypeText(field, **text);
+        }
+    }
+    if (o.hmac) {
+        Require(page, DesControl::cxCheckBox_HMAC, "HMAC");
+        model.ClickHmac(true);
+    }
+    if (o.noLen) {
+        Require(page, DesControl::cxCheckBox_WithLength, "+Len");
+        page.SetChecked(DesControl::cxCheckBox_WithLength, false);
+    }
+    if (o.shift) {
+        Require(page, DesControl::cxSpinEdit_Shift, "--shift");
+        page.SetValue(DesControl::cxSpinEdit_Shift, *o.shift);
+    }
+    if (o.java) {
+        Require(page, DesControl::cxRadioButton_JavaOutput, "Java byte output");
+        model.ClickRadio(DesControl::cxRadioButton_JavaOutput);
+    }
+    model.TypeText(DesControl::cxMemo_Data, ReadData(o));
+
+    const DesControl button = o.decrypt ? DesControl::cxButton_Dencrypt : DesControl::cxButton_Encrypt;
+    if (!page.Enabled(button)) {
+        std::fprintf(stderr, "rizazovi-cli: %s is disabled in mode \"%s\" with these fields\n",
+                     o.decrypt ? "Decrypt" : "Encrypt", std::string(mode->caption).c_str());
+        return kExitUsage;
+    }
+    model.cxButton_EncryptClick(button);
+    if (page.lastError.shown) {
+        std::fprintf(stderr, "%s\n", page.lastError.text.c_str());
+        return kExitError;
+    }
+    PrintResult(page.Text(DesControl::cxMemo_Result));
+    return 0;
+}
+
+} // namespace
+
+int RunRsaCommandIfPresent(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (!args.empty() && args[0] == "rsa") {
+            return RunRsaCommandIfPresent(argc - 1, argv + 1);
+        }
+        if (args.size() == 1 && args[0] == "--list-modes") {
+            for (const rz::ModeInfo& m : rz::kModes) {
+                std::printf("%2d  %s\n", m.mode, std::string(m.caption).c_str());
+            }
+            return 0;
+        }
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        return RunDesPage(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "rizazovi-cli: %s\n\n%s", e.message.c_str(), kUsage);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kExitError;
+    }
+}

@@ -1,1 +1,448 @@
 #include "core/model/des_page_model.h"
+
+#include "ciphers/aes.h"
+#include "ciphers/cmac.h"
+#include "ciphers/des.h"
+#include "ciphers/mac.h"
+#include "core/errors.h"
+#include "core/hex.h"
+#include "core/wipe.h"
+#include "digests/crc.h"
+#include "digests/keyed_digest.h"
+#include "digests/md5.h"
+#include "digests/sha1.h"
+#include "digests/sha256.h"
+#include "digests/transforms.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+namespace rz {
+
+namespace {
+
+using enum DesControl;
+
+constexpr int kKeyLength = 16;
+constexpr char kLineBreak[] = "\r\n";
+
+bool In(int mode, std::initializer_list<int> modes) {
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != '\r' && c != '\n') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string WithoutBlanks(std::string_view text, bool tabsToo) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ' && !(tabsToo && c == '\t')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string LengthCaption(std::size_t bytes) {
+    return std::to_string(bytes) + "B, " + std::to_string(bytes * 8) + "b";
+}
+
+} // namespace
+
+DesPageModel::DesPageModel(IDesPageView& view) : m_view(view) {}
+
+void DesPageModel::Initialize() {
+    for (const DesControl key : {cxTextEdit_KeyA, cxTextEdit_KeyB, cxTextEdit_KeyC, cxTextEdit_IV}) {
+        m_view.SetMaxLength(key, kKeyLength);
+        m_view.SetText(key, "");
+        m_view.SetEnabled(key, key == cxTextEdit_KeyA);
+    }
+    m_view.SetText(cxTextEdit_IV, "0000000000000000");
+    m_view.SetText(cxMemo_Data, "");
+    m_view.SetEnabled(cxMemo_Data, true);
+    m_view.SetText(cxMemo_Result, "");
+    m_view.SetEnabled(cxMemo_Result, true);
+
+    m_view.SetChecked(cxRadioButton_DataHex, true);
+    m_view.SetEnabled(cxRadioButton_DataHex, true);
+    m_view.SetEnabled(cxRadioButton_DataASCIIText, true);
+    m_view.SetChecked(cxRadioButton_HexOutput, true);
+    m_view.SetEnabled(cxRadioButton_HexOutput, true);
+    m_view.SetEnabled(cxRadioButton_JavaOutput, false);
+
+    for (const ModeInfo& m : kModes) {
+        m_view.SetCaption(m.radio, std::string(m.caption));
+        m_view.SetEnabled(m.radio, m.radio != cxRadioButton_DesCbc);
+    }
+    for (const DisabledCaption& d : kDisabledCaptions) {
+        m_view.SetCaption(d.radio, std::string(d.caption));
+        m_view.SetEnabled(d.radio, false);
+    }
+    m_view.SetChecked(cxRadioButton_DesEcb, true);
+    m_operationMode = 0;
+
+    m_view.SetChecked(cxCheckBox_HMAC, false);
+    m_view.SetEnabled(cxCheckBox_HMAC, false);
+    m_view.SetChecked(cxCheckBox_WithLength, true);
+    m_view.SetEnabled(cxCheckBox_WithLength, false);
+    m_view.SetChecked(cxCheckBox1, true);
+    m_view.SetValue(cxSpinEdit_Shift, 1);
+    m_view.SetEnabled(cxSpinEdit_Shift, false);
+    m_view.SetEnabled(cxButton_Encrypt, false);
+    m_view.SetEnabled(cxButton_Dencrypt, false);
+    m_view.SetCaption(Label_Length, "Length");
+    m_view.SetVisible(Label_Length, false);
+    m_view.SetCaption(Label_equalKeyA, "= A");
+    m_view.SetVisible(Label_equalKeyA, true);
+}
+
+void DesPageModel::cxRadioButton_3DesECBClick() {
+    m_view.SetEnabled(cxCheckBox_WithLength, m_view.Checked(cxRadioButton_GSM_Pack));
+
+    for (const ModeInfo& m : kModes) {
+        if (m_view.Checked(m.radio)) {
+            m_operationMode = static_cast<std::uint8_t>(m.mode);
+            break;
+        }
+    }
+    const int mode = m_operationMode;
+
+    m_view.SetEnabled(cxTextEdit_KeyA, !In(mode, {5, 6, 7, 8, 13, 14, 15, 17, 18}));
+    m_view.SetEnabled(cxTextEdit_KeyB, In(mode, {2, 3, 4, 9, 10, 11, 16}));
+    m_view.SetEnabled(cxTextEdit_KeyC, In(mode, {2, 3}));
+    const bool hmacEnabled = In(mode, {6, 7, 8});
+    m_view.SetEnabled(cxCheckBox_HMAC, hmacEnabled);
+    if (hmacEnabled && m_view.Checked(cxCheckBox_HMAC)) {
+        m_view.SetEnabled(cxTextEdit_KeyA, true);
+        m_view.SetEnabled(cxTextEdit_KeyB, true);
+    }
+    m_view.SetEnabled(cxTextEdit_IV, In(mode, {1, 3, 9, 17}));
+    m_view.SetMaxLength(cxTextEdit_IV, mode == 17 ? 8 : kKeyLength);
+    m_view.SetEnabled(cxSpinEdit_Shift, In(mode, {14, 15}));
+    UpdateLengthLabel();
+    UpdateRunButtons();
+    const bool dataFormFree = !m_view.Checked(cxRadioButton_ASCII) && !m_view.Checked(cxRadioButton_GSM_Pack);
+    m_view.SetEnabled(cxRadioButton_DataHex, dataFormFree);
+    m_view.SetEnabled(cxRadioButton_DataASCIIText, dataFormFree);
+}
+
+void DesPageModel::cxTextEdit2PropertiesChange() { UpdateRunButtons(); }
+
+void DesPageModel::cxCheckBox_HMACClick() {
+    const bool keysOn = m_view.Enabled(cxCheckBox_HMAC) && m_view.Checked(cxCheckBox_HMAC);
+    m_view.SetEnabled(cxTextEdit_KeyA, keysOn);
+    m_view.SetEnabled(cxTextEdit_KeyB, m_view.Enabled(cxTextEdit_KeyA));
+}
+
+void DesPageModel::cxMemo_DataPropertiesChange() { UpdateLengthLabel(); }
+
+void DesPageModel::UpdateRunButtons() {
+    const int mode = m_operationMode;
+    const auto is16 = [this](DesControl c) { return m_view.Text(c).size() == kKeyLength; };
+    const auto keysABC = [&] {
+        const std::size_t c = m_view.Text(cxTextEdit_KeyC).size();
+        return is16(cxTextEdit_KeyA) && is16(cxTextEdit_KeyB) && (c == kKeyLength || c == 0);
+    };
+
+    if (mode != 1) {
+        bool encrypt = true;
+        if (mode == 0 || mode == 12) {
+            encrypt = is16(cxTextEdit_KeyA);
+        } else if (mode == 2) {
+            encrypt = keysABC();
+        } else if (mode == 3) {
+            encrypt = keysABC() && is16(cxTextEdit_IV);
+        } else if (In(mode, {9, 10, 11, 16})) {
+            encrypt = is16(cxTextEdit_KeyA) && is16(cxTextEdit_KeyB);
+        }
+        m_view.SetEnabled(cxButton_Encrypt, encrypt);
+    }
+    m_view.SetEnabled(cxButton_Dencrypt, m_view.Enabled(cxButton_Encrypt));
+    if (In(mode, {6, 8, 9, 12, 14, 15, 16, 17, 18})) {
+        m_view.SetEnabled(cxButton_Dencrypt, false);
+    }
+    if (mode == 5) {
+        m_view.SetEnabled(cxRadioButton_JavaOutput, true);
+    } else {
+        m_view.SetEnabled(cxRadioButton_JavaOutput, false);
+        m_view.SetChecked(cxRadioButton_HexOutput, true);
+    }
+    m_view.SetVisible(Label_equalKeyA, m_view.Text(cxTextEdit_KeyC).empty());
+}
+
+void DesPageModel::UpdateLengthLabel() {
+    const std::size_t n = WithoutLineBreaks(m_view.Text(cxMemo_Data)).size();
+    m_view.SetVisible(Label_Length, n > 0);
+    const bool textForm = m_view.Checked(cxRadioButton_ASCII) || m_view.Checked(cxRadioButton_GSM_Pack) ||
+                          m_view.Checked(cxRadioButton_DataASCIIText);
+    m_view.SetCaption(Label_Length, LengthCaption(textForm ? n : (n + 1) / 2));
+}
+
+void DesPageModel::ShowResult(Bytes bytes) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    std::string line;
+    const auto addLine = [&] {
+        if (!text.empty()) {
+            text += kLineBreak;
+        }
+        text += line;
+        line.clear();
+    };
+    if (m_view.Checked(cxRadioButton_HexOutput)) {
+        text.reserve(bytes.size() * 4);
+        for (std::size_t i = 1; i <= bytes.size(); ++i) {
+            const std::uint8_t b = bytes[i - 1];
+            line += kDigits[b >> 4];
+            line += kDigits[b & 0x0F];
+            line += ' ';
+            if (i % 4 == 0) {
+                line += ' ';
+            }
+            if (i % 8 == 0) {
+                line += ' ';
+            }
+            if (i % 16 == 0) {
+                addLine();
+            }
+        }
+    }
+    if (m_view.Checked(cxRadioButton_JavaOutput)) {
+        line.reserve(bytes.size() * 11);
+        for (const std::uint8_t b : bytes) {
+            line += "(byte)'";
+            line += static_cast<char>(b);
+            line += "', ";
+        }
+        line.resize(line.size() >= 2 ? line.size() - 2 : 0);
+    }
+    if (!line.empty()) {
+        addLine();
+    }
+    m_view.SetText(cxMemo_Result, text);
+}
+
+void DesPageModel::cxButton_EncryptClick(DesControl pressed) {
+    const bool encrypt = pressed == cxButton_Encrypt;
+    const std::string keyA = m_view.Text(cxTextEdit_KeyA);
+    const std::string keyB = m_view.Text(cxTextEdit_KeyB);
+
+    if (m_operationMode == 4) {
+        ShowResult(XorKeyTexts(keyA, keyB));
+        return;
+    }
+
+    // Key blocks are rebuilt from zero at every run and wiped when it ends.
+    Wiped<std::array<std::uint8_t, 24>> keys;
+    if (m_view.Enabled(cxTextEdit_KeyA)) {
+        const std::string keyC = m_view.Text(cxTextEdit_KeyC);
+        for (std::size_t p = 1; p <= 8; ++p) {
+            for (std::size_t i = 2 * p - 2; i < 2 * p && i < keyA.size(); ++i) {
+                if (!IsHexDigit(keyA[i])) {
+                    m_view.FocusAndSelect(cxTextEdit_KeyA, static_cast<int>(2 * p - 2), 2);
+                    m_view.ShowErrorBox("Wrong (non Hexa) Key Code", "");
+                    return;
+                }
+            }
+            keys.value[p - 1] = HexPairValue(keyA, p);
+            if (keyB.size() == kKeyLength) {
+                keys.value[8 + p - 1] = HexPairValue(keyB, p);
+            }
+            if (keyC.size() == kKeyLength) {
+                keys.value[16 + p - 1] = HexPairValue(keyC, p);
+            }
+        }
+    }
+
+    const bool hexForm = m_view.Checked(cxRadioButton_DataHex);
+    std::string text = WithoutLineBreaks(m_view.Text(cxMemo_Data));
+    if (hexForm && !m_view.Checked(cxRadioButton_ASCII)) {
+        text = WithoutBlanks(text, true);
+    }
+    const int mode = m_operationMode;
+    const ByteString data =
+        (!In(mode, {5, 13, 14, 15, 17, 18}) && hexForm) ? HexToBytes(text) : BytesFromText(text);
+
+    const ByteString result = RunOperation(encrypt, text, data, keys.value);
+
+    const bool raw = !encrypt && (m_view.Checked(cxRadioButton_ASCII) || m_view.Checked(cxRadioButton_GSM_Pack));
+    if (raw) {
+        m_view.SetText(cxMemo_Result, TextFromBytes(result));
+    } else {
+        ShowResult(result);
+    }
+}
+
+ByteString DesPageModel::RunOperation(bool encrypt, const std::string& text, const ByteString& data,
+                                      const std::array<std::uint8_t, 24>& keys) {
+    const std::span<const std::uint8_t, 8> key8(keys.data(), 8);
+    const std::span<const std::uint8_t, 16> key16(keys.data(), 16);
+    const std::span<const std::uint8_t, 24> key24(keys.data(), 24);
+    const bool threeKeys = !m_view.Text(cxTextEdit_KeyC).empty();
+    const auto hmacKey = [this] {
+        return Wiped<ByteString>(HexToBytes(m_view.Text(cxTextEdit_KeyA) + m_view.Text(cxTextEdit_KeyB)));
+    };
+    const bool hmac = m_view.Checked(cxCheckBox_HMAC);
+
+    switch (m_operationMode) {
+    case 0:
+        return DesEcb(data, key8, encrypt);
+    case 1:
+        return {};
+    case 2:
+        return threeKeys ? TripleDesEcb3Key(data, key24, encrypt) : TripleDesEcb2Key(data, key16, encrypt);
+    case 3: {
+        const std::string iv = m_view.Text(cxTextEdit_IV);
+        return threeKeys ? TripleDesCbc3Key(data, key24, encrypt, iv) : TripleDesCbc2Key(data, key16, encrypt, iv);
+    }
+    case 5:
+        return encrypt ? data : HexToBytes(text);
+    case 6:
+        return hmac ? KeyedDigest(hmacKey().value, data, 0) : Sha1Of(data);
+    case 7:
+        return hmac ? KeyedDigest(hmacKey().value, data, 3) : Sha256Of(data);
+    case 8:
+        return hmac ? KeyedDigest(hmacKey().value, data, 1) : Md5Of(data);
+    case 9:
+        return EmvMac(data, key8, key16, "0000000000000000");
+    case 10:
+        return AesEcb(data, key16, encrypt);
+    case 11:
+        return AesCbc(data, key16, encrypt);
+    case 12:
+        return DesSignature(data, key8);
+    case 13: {
+        const bool withLength = m_view.Checked(cxCheckBox_WithLength);
+        return encrypt ? PackSeptets(text, withLength) : BytesFromText(UnpackSeptets(text, withLength));
+    }
+    case 14:
+        return ShiftDataLeft(text, static_cast<std::size_t>(std::max(0, m_view.Value(cxSpinEdit_Shift))));
+    case 15:
+        return ShiftDataRight(text, static_cast<std::size_t>(std::max(0, m_view.Value(cxSpinEdit_Shift))));
+    case 16:
+        return AesCmac(data, key16);
+    case 17:
+        return Crc32Result(m_view.Checked(cxRadioButton_DataHex) ? HexToBytes(text) : data,
+                           m_view.Text(cxTextEdit_IV));
+    case 18:
+        return Crc16Result(m_view.Checked(cxRadioButton_DataASCIIText) ? BytesToHex(data) : text);
+    default:
+        throw RzError("Unknown operation mode " + std::to_string(m_operationMode));
+    }
+}
+
+void DesPageModel::cxButton_DataO_Copy2ClipboardClick() {
+    std::string data = m_view.Text(cxMemo_Data);
+    if (m_view.Checked(cxRadioButton_DataASCIIText)) {
+        data = BytesToHex(BytesFromText(WithoutBlanks(data, false)));
+    }
+    m_view.SetClipboardText(FilterHexDigits(data + m_view.Text(cxMemo_Result)));
+}
+
+void DesPageModel::cxButton_O_Copy2ClipboardClick() {
+    m_view.SetClipboardText(FilterHexDigits(m_view.Text(cxMemo_Result)));
+}
+
+void DesPageModel::cxButton_Copy2DataClick() {
+    const std::string digits = FilterHexDigits(m_view.Text(cxMemo_Result));
+    m_view.SetText(cxMemo_Data, "");
+    m_view.SetText(cxMemo_Data, digits);
+    cxMemo_DataPropertiesChange();
+}
+
+void DesPageModel::cxButton_Paste2DataClick() {
+    const std::string digits = FilterHexDigits(m_view.ClipboardText());
+    m_view.SetText(cxMemo_Data, "");
+    m_view.SetText(cxMemo_Data, digits);
+    cxMemo_DataPropertiesChange();
+}
+
+bool DesPageModel::cxTextEdit_KeyAKeyDown(char key, bool ctrl, bool shift, bool alt) {
+    if ((key != 'V' && key != 'v') || !ctrl || shift || alt) {
+        return false;
+    }
+    const std::string clip = m_view.ClipboardText();
+    const auto part = [&clip](std::size_t from) {
+        return from < clip.size() ? clip.substr(from, kKeyLength) : std::string();
+    };
+    for (const auto& [field, from] : {std::pair{cxTextEdit_KeyA, 0}, {cxTextEdit_KeyB, 16}, {cxTextEdit_KeyC, 32}}) {
+        m_view.SetText(field, UpperCaseTyped(part(static_cast<std::size_t>(from))));
+        cxTextEdit2PropertiesChange();
+    }
+    return true;
+}
+
+void DesPageModel::cxButton_TestClick() {
+    try {
+        ShowResult({});
+    } catch (...) {
+        // The test button never reports anything.
+    }
+}
+
+void DesPageModel::Label2DblClick() { ShowResult(HexToBytes(SwapDigitPairs(m_view.Text(cxMemo_Data)))); }
+
+void DesPageModel::ClickRadio(DesControl radio) {
+    m_view.SetChecked(radio, true);
+    const RadioGroup group = GroupOf(radio);
+    if (group == RadioGroup::Mode || group == RadioGroup::DataForm) {
+        cxRadioButton_3DesECBClick();
+    }
+}
+
+void DesPageModel::SelectMode(int mode) {
+    const ModeInfo* info = ModeByNumber(mode);
+    if (info == nullptr) {
+        throw RzError("There is no operation mode " + std::to_string(mode));
+    }
+    if (!m_view.Checked(info->radio)) {
+        ClickRadio(info->radio);
+    }
+}
+
+void DesPageModel::TypeText(DesControl field, std::string_view text) {
+    if (KindOf(field) == ControlKind::LineEdit) {
+        std::string typed = UpperCaseTyped(text);
+        const int limit = m_view.MaxLength(field);
+        if (limit > 0 && typed.size() > static_cast<std::size_t>(limit)) {
+            typed.resize(static_cast<std::size_t>(limit));
+        }
+        m_view.SetText(field, typed);
+        cxTextEdit2PropertiesChange();
+    } else if (field == cxMemo_Data) {
+        m_view.SetText(field, std::string(text));
+        cxMemo_DataPropertiesChange();
+    } else {
+        m_view.SetText(field, std::string(text));
+    }
+}
+
+void DesPageModel::ClickHmac(bool checked) {
+    m_view.SetChecked(cxCheckBox_HMAC, checked);
+    cxCheckBox_HMACClick();
+}
+
+std::string DesPageModel::UpperCaseTyped(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        // a-z, and the ISO 8859-1 small letters except the division sign and ÿ (whose capital is
+        // outside the set); ß has no single capital and stays.
+        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
+            c = static_cast<char>(u - 0x20);
+        }
+    }
+    return out;
+}
+
+} // namespace rz

@@ -3,6 +3,7 @@
 #include "core/bytestring.h"
 #include "core/model/des_page_view.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,8 @@ public:
     static std::string UpperCaseTyped(std::string_view text);
 
 private:
-    ByteString RunOperation(bool encrypt, const std::string& dataText, const ByteString& data);
+    ByteString RunOperation(bool encrypt, const std::string& dataText, const ByteString& data,
+                            const std::array<std::uint8_t, 24>& keys);
 
     IDesPageView& m_view;
     std::uint8_t m_operationMode = 0;

@@ -1,0 +1,174 @@
+#include "core/errors.h"
+#include "core/hex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rz {
+namespace {
+
+ByteString B(std::initializer_list<int> v) {
+    ByteString out;
+    for (const int x : v) {
+        out.push_back(static_cast<std::uint8_t>(x));
+    }
+    return out;
+}
+
+TEST(HexToBytes, ConvertsPairsAndALoneLastDigit) {
+    const struct {
+        std::string text;
+        ByteString bytes;
+    } cases[] = {
+        {"", {}},
+        {"ABC", B({0xAB, 0x0C})},
+        {"ab", B({0xAB})},
+        {"00ff7F", B({0x00, 0xFF, 0x7F})},
+        {"7", B({0x07})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexToBytes(c.text), c.bytes) << c.text;
+    }
+}
+
+TEST(HexToBytes, RaisesTheConversionErrorNamingThePair) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"0G", "'$0G' is not a valid integer value"},
+        {"01 2", "'$ 2' is not a valid integer value"},
+        {"0x12", "'$0x' is not a valid integer value"},
+        {"123Z", "'$3Z' is not a valid integer value"},
+        {"12Z", "'$Z' is not a valid integer value"},
+        {"12\r\n", "'$\r\n' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            HexToBytes(c.text);
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(BytesToHex, WritesUpperCaseDigits) {
+    EXPECT_EQ(BytesToHex(B({0x00, 0x0A, 0xFF})), "000AFF");
+    EXPECT_EQ(BytesToHex({}), "");
+    ByteString all(256);
+    for (int i = 0; i < 256; ++i) {
+        all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
+    EXPECT_EQ(HexToBytes(BytesToHex(all)), all);
+}
+
+TEST(HexPairValue, IsLenient) {
+    const struct {
+        std::string text;
+        std::size_t pair;
+        int value;
+    } cases[] = {
+        {"1F2", 1, 0x1F}, {"1F2", 2, 0x2}, {"1F2", 3, 0}, {"ZZ", 1, 0},
+        {"1Z", 1, 0},     {"", 1, 0},      {"AB", 0, 0},  {"ffEE", 2, 0xEE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexPairValue(c.text, c.pair), c.value) << c.text << " pair " << c.pair;
+    }
+}
+
+TEST(BitText, ConvertsBothWays) {
+    EXPECT_EQ(ByteToBitText(5), "00000101");
+    EXPECT_EQ(ByteToBitText(0x80), "10000000");
+    EXPECT_EQ(HexToBitText("81F"), "10000001");
+    EXPECT_EQ(HexToBitText("G1FF"), "0000000011111111");
+    EXPECT_EQ(BitTextToHex("1"), "80");
+    EXPECT_EQ(BitTextToHex("111111111"), "FF80");
+    EXPECT_EQ(BitTextToHex("1x1-0000"), "A0");
+    EXPECT_EQ(BitTextToHex(""), "");
+    EXPECT_EQ(BitTextToHex("00000001"), "01");
+}
+
+TEST(FilterAndSwap, KeepOnlyDigitsAndSwapPairs) {
+    EXPECT_EQ(FilterHexDigits("0a 1b-zz"), "0A1B");
+    EXPECT_EQ(FilterHexDigits("(byte)'A', (byte)'B'"), "BEABEB");
+    EXPECT_EQ(FilterHexDigits("\xE9\xC9"), "");
+    EXPECT_EQ(SwapDigitPairs("1234"), "2143");
+    EXPECT_EQ(SwapDigitPairs("12345"), "21435");
+    EXPECT_EQ(SwapDigitPairs(""), "");
+}
+
+TEST(XorPadded, ResultHasTheLongerLength) {
+    EXPECT_EQ(XorPadded(B({1, 2, 3}), B({0xFF})), B({0xFE, 2, 3}));
+    EXPECT_EQ(XorPadded(B({0xFF}), B({1, 2, 3})), B({0xFE, 2, 3}));
+    EXPECT_EQ(XorPadded({}, {}), ByteString{});
+}
+
+TEST(ShiftLeftBits, MovesBitsTowardsTheFirstByte) {
+    const struct {
+        ByteString in;
+        std::size_t n;
+        ByteString out;
+    } cases[] = {
+        {B({0x80, 0x01}), 0, B({0x80, 0x01})},
+        {B({0x80, 0x01}), 1, B({0x00, 0x02})},
+        {B({0x40, 0x81}), 1, B({0x81, 0x02})},
+        {B({0x12, 0x34, 0x56}), 4, B({0x23, 0x45, 0x60})},
+        {B({0x12, 0x34, 0x56}), 12, B({0x45, 0x60, 0x00})},
+        {B({0x80, 0x01}), 15, B({0x80, 0x00})},
+        {B({0x80, 0x01}), 16, B({0x00, 0x00})},
+        {B({0x80, 0x01}), 17, B({0x00, 0x00, 0x00})},
+        {{}, 0, {}},
+        {{}, 3, B({0x00})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShiftLeftBits(c.in, c.n), c.out) << BytesToHex(c.in) << " << " << c.n;
+    }
+}
+
+TEST(ShiftLeftBits, AgreesWithTheBitTextDefinition) {
+    // The definition: shift the bit text, then convert back.
+    ByteString in = B({0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+    for (std::size_t n = 0; n <= 50; ++n) {
+        std::string bits = HexToBitText(BytesToHex(in));
+        bits = (n < bits.size() ? bits.substr(n) : std::string()) + std::string(n, '0');
+        EXPECT_EQ(ShiftLeftBits(in, n), HexToBytes(BitTextToHex(bits))) << n;
+    }
+}
+
+TEST(HexTextToBuffer, FillsAndReportsWhetherDigitsSufficed) {
+    std::uint8_t buf[4];
+    EXPECT_TRUE(HexTextToBuffer("0102", buf, 2));
+    EXPECT_EQ(ByteString(buf, buf + 2), B({1, 2}));
+    EXPECT_FALSE(HexTextToBuffer("0102", buf, 4));
+    EXPECT_EQ(ByteString(buf, buf + 4), B({1, 2, 0, 0}));
+    // Non-digits are dropped, but the count of bytes filled follows the text's own length.
+    EXPECT_TRUE(HexTextToBuffer("01-02-03", buf, 3));
+    EXPECT_EQ(ByteString(buf, buf + 3), B({1, 2, 3}));
+    // An empty text asks for no bytes: the buffer is cleared and nothing ran short.
+    EXPECT_TRUE(HexTextToBuffer("", buf, 4));
+    EXPECT_EQ(ByteString(buf, buf + 4), B({0, 0, 0, 0}));
+}
+
+TEST(BuffersEqual, ComparesCountBytes) {
+    const std::uint8_t a[] = {1, 2, 3};
+    const std::uint8_t b[] = {1, 2, 4};
+    EXPECT_TRUE(BuffersEqual(a, b, 2));
+    EXPECT_FALSE(BuffersEqual(a, b, 3));
+    EXPECT_FALSE(BuffersEqual(a, a, 0));
+    EXPECT_FALSE(BuffersEqual(a, a, -1));
+}
+
+TEST(HexConversions, AreLinearOnLargeData) {
+    // A megabyte round trip; a quadratic implementation would not finish in a test's time.
+    ByteString big(1 << 20);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>(i * 131);
+    }
+    EXPECT_EQ(HexToBytes(BytesToHex(big)), big);
+}
+
+} // namespace
+} // namespace rz
