@@ -1,0 +1,337 @@
+#include "rsa/lbasym.h"
+
+#include "core/errors.h"
+#include "core/wipe.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace rz {
+
+namespace {
+
+const char* const kInvalidAsymmetricKey = "Invalid Asymmetric Key";
+const char* const kInvalidRsaKey = "Invalid RSA Key";
+
+constexpr std::uint8_t kSequenceTag = 0x30;
+constexpr std::uint8_t kIntegerTag = 0x02;
+
+[[noreturn]] void FailKey() {
+    throw RzError(kInvalidAsymmetricKey);
+}
+
+std::size_t LengthOctets(std::size_t length) {
+    if (length < 0x80) {
+        return 1;
+    }
+    std::size_t k = 0;
+    for (std::size_t v = length; v != 0; v >>= 8) {
+        ++k;
+    }
+    return 1 + k;
+}
+
+void AppendLength(ByteString& out, std::size_t length) {
+    if (length < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(length));
+        return;
+    }
+    const std::size_t k = LengthOctets(length) - 1;
+    out.push_back(static_cast<std::uint8_t>(0x80 + k));
+    for (std::size_t i = k; i > 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(length >> (8 * (i - 1))));
+    }
+}
+
+// The number of bytes an INTEGER's contents take, leading 00h included.
+std::size_t IntegerContentLength(Bytes content) {
+    const bool leadingZero = !content.empty() && content[0] > 0x80;
+    return content.size() + (leadingZero ? 1 : 0);
+}
+
+std::size_t ElementLength(std::size_t contentLength) {
+    return 1 + LengthOctets(contentLength) + contentLength;
+}
+
+void CheckElement(std::size_t contentLength) {
+    if (contentLength > kMaxElementBytes || ElementLength(contentLength) > kMaxElementBytes) {
+        FailKey();
+    }
+}
+
+} // namespace
+
+int KeyBytes(TLbAsymKeySize size) {
+    switch (size) {
+    case TLbAsymKeySize::aks128:
+        return 16;
+    case TLbAsymKeySize::aks256:
+        return 32;
+    case TLbAsymKeySize::aks512:
+        return 64;
+    case TLbAsymKeySize::aks768:
+        return 96;
+    case TLbAsymKeySize::aks1024:
+        return 128;
+    }
+    return 64;
+}
+
+int KeyBits(TLbAsymKeySize size) {
+    return 8 * KeyBytes(size);
+}
+
+bool KeySizeFromBits(int bits, TLbAsymKeySize& size) {
+    for (const auto s : {TLbAsymKeySize::aks128, TLbAsymKeySize::aks256, TLbAsymKeySize::aks512,
+                         TLbAsymKeySize::aks768, TLbAsymKeySize::aks1024}) {
+        if (KeyBits(s) == bits) {
+            size = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+ByteString EncodeIntegerSequence(std::span<const Bytes> contents) {
+    std::size_t inner = 0;
+    for (const Bytes content : contents) {
+        const std::size_t length = IntegerContentLength(content);
+        CheckElement(length);
+        inner += ElementLength(length);
+    }
+    CheckElement(inner);
+    if (ElementLength(inner) > kKeyBufferRoom) {
+        FailKey();
+    }
+
+    ByteString out;
+    out.reserve(ElementLength(inner));
+    out.push_back(kSequenceTag);
+    AppendLength(out, inner);
+    for (const Bytes content : contents) {
+        out.push_back(kIntegerTag);
+        AppendLength(out, IntegerContentLength(content));
+        if (!content.empty() && content[0] > 0x80) {
+            out.push_back(0x00);
+        }
+        out.insert(out.end(), content.begin(), content.end());
+    }
+    return out;
+}
+
+std::uint8_t TKeyFileReader::NextByte() {
+    if (m_pos >= m_buffer.size()) {
+        FailKey();
+    }
+    return m_buffer[m_pos++];
+}
+
+std::uint64_t TKeyFileReader::ReadTagNumber() {
+    std::uint64_t tag = NextByte() & 0x1F;
+    if (tag != 0x1F) {
+        return tag;
+    }
+    // High-tag-number form: seven bits a byte, high bit set on all but the last. The value saturates,
+    // so an endless run of continuation bytes ends at the buffer's end, not in an overflow.
+    tag = 0;
+    std::uint8_t b = 0;
+    do {
+        b = NextByte();
+        if (tag > (std::numeric_limits<std::uint64_t>::max() >> 7)) {
+            tag = std::numeric_limits<std::uint64_t>::max();
+        } else {
+            tag = (tag << 7) | (b & 0x7F);
+        }
+    } while ((b & 0x80) != 0);
+    return tag;
+}
+
+std::uint64_t TKeyFileReader::ReadLength() {
+    const std::uint8_t first = NextByte();
+    if (first < 0x80) {
+        return first;
+    }
+    // Long form with any count of length bytes; a value beyond the buffer saturates.
+    std::uint64_t length = 0;
+    for (int k = first - 0x80; k > 0; --k) {
+        const std::uint8_t b = NextByte();
+        if (length > (std::numeric_limits<std::uint64_t>::max() >> 8)) {
+            length = std::numeric_limits<std::uint64_t>::max();
+        } else {
+            length = (length << 8) | b;
+        }
+    }
+    return length;
+}
+
+void TKeyFileReader::ReadSequenceHeader() {
+    if (ReadTagNumber() != 16) {
+        throw RzError(kInvalidRsaKey);
+    }
+    ReadLength();
+}
+
+Bytes TKeyFileReader::ReadInteger() {
+    if (ReadTagNumber() != 2) {
+        FailKey();
+    }
+    std::uint64_t length = ReadLength();
+    if (length > m_buffer.size() - m_pos) {
+        FailKey();
+    }
+    std::size_t start = m_pos;
+    m_pos += static_cast<std::size_t>(length);
+    if (length >= 2 && m_buffer[start] == 0x00 && m_buffer[start + 1] > 0x80) {
+        ++start;
+        --length;
+    }
+    return m_buffer.subspan(start, static_cast<std::size_t>(length));
+}
+
+ByteString TLbAsymmetricKey::EncodedKey() const {
+    ByteString buffer(kKeyBufferRoom, 0);
+    std::size_t length = 0;
+    try {
+        length = EncodeKey(buffer);
+    } catch (...) {
+        WipeBytes(buffer);
+        throw;
+    }
+    ByteString out(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+    WipeBytes(buffer);
+    return out;
+}
+
+void TLbAsymmetricKey::ReadFromStream(std::istream& stream) {
+    stream.clear();
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    if (size < 0) {
+        throw RzError("Stream read error");
+    }
+    if (static_cast<std::uint64_t>(size) > kKeyBufferRoom) {
+        FailKey();
+    }
+    stream.seekg(0, std::ios::beg);
+    std::array<std::uint8_t, kKeyBufferRoom> buffer{};
+    const auto n = static_cast<std::size_t>(size);
+    stream.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(n));
+    if (static_cast<std::size_t>(stream.gcount()) != n) {
+        WipeBytes(buffer.data(), static_cast<std::ptrdiff_t>(buffer.size()));
+        throw RzError("Stream read error");
+    }
+    try {
+        DecodeKey(Bytes(buffer.data(), n));
+    } catch (...) {
+        WipeBytes(buffer.data(), static_cast<std::ptrdiff_t>(buffer.size()));
+        throw;
+    }
+    WipeBytes(buffer.data(), static_cast<std::ptrdiff_t>(buffer.size()));
+}
+
+void TLbAsymmetricKey::WriteToStream(std::ostream& stream) const {
+    ByteString bytes = EncodedKey();
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WipeBytes(bytes);
+    if (!stream) {
+        throw RzError("Stream write error");
+    }
+}
+
+void TLbAsymmetricKey::ReadFromFile(const std::filesystem::path& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        throw RzError("Cannot open file \"" + name.string() + "\"");
+    }
+    ReadFromStream(file);
+}
+
+void TLbAsymmetricKey::WriteToFile(const std::filesystem::path& name) const {
+    ByteString bytes = EncodedKey();
+    try {
+        WriteFileReplacing(name, bytes);
+    } catch (...) {
+        WipeBytes(bytes);
+        throw;
+    }
+    WipeBytes(bytes);
+}
+
+void WriteFileReplacing(const std::filesystem::path& name, Bytes bytes) {
+    const std::string target = name.string();
+    const std::string cannotWrite = "Cannot write file \"" + target + "\"";
+    std::string pattern = target + ".XXXXXX";
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    // mkstemp creates the file with mode 0600: key files are for their owner alone.
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0) {
+        throw RzError(cannotWrite);
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempName.data(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.data());
+        throw RzError(cannotWrite);
+    }
+}
+
+namespace {
+
+std::filesystem::path& KeyFileBaseOverride() {
+    static std::filesystem::path base;
+    return base;
+}
+
+} // namespace
+
+std::filesystem::path ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        throw RzError("Cannot find the executable's path");
+    }
+    return path;
+}
+
+std::filesystem::path KeyFileBase() {
+    if (!KeyFileBaseOverride().empty()) {
+        return KeyFileBaseOverride();
+    }
+    return ExecutablePath().replace_extension();
+}
+
+void SetKeyFileBase(const std::filesystem::path& base) {
+    KeyFileBaseOverride() = base;
+}
+
+std::filesystem::path PrivateKeyFileName() {
+    return KeyFileBase().string() + ".ppr";
+}
+
+std::filesystem::path PublicKeyFileName() {
+    return KeyFileBase().string() + ".ppu";
+}
+
+} // namespace rz

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/bytestring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace rz {
+
+// RSA key sizes; the ordinal is the item index of the "Key Size" combo.
+enum class TLbAsymKeySize { aks128 = 0, aks256 = 1, aks512 = 2, aks768 = 3, aks1024 = 4 };
+
+// Key length in bytes: 16, 32, 64, 96, 128.
+int KeyBytes(TLbAsymKeySize size);
+// 128, 256, 512, 768 or 1024.
+int KeyBits(TLbAsymKeySize size);
+// The size for a bit count of 128..1024; false for any other count.
+bool KeySizeFromBits(int bits, TLbAsymKeySize& size);
+
+// Room of the buffer a key is encoded into or read into; a key file may not be longer.
+inline constexpr std::size_t kKeyBufferRoom = 4097;
+// Longest encoded element (contents, and an element with its header).
+inline constexpr std::size_t kMaxElementBytes = 4096;
+
+// A key of an asymmetric cipher with its key-file form.
+class TLbAsymmetricKey {
+public:
+    explicit TLbAsymmetricKey(TLbAsymKeySize size) : m_keySize(size) {}
+    virtual ~TLbAsymmetricKey() = default;
+    TLbAsymmetricKey(const TLbAsymmetricKey&) = delete;
+    TLbAsymmetricKey& operator=(const TLbAsymmetricKey&) = delete;
+
+    TLbAsymKeySize KeySize() const { return m_keySize; }
+    // Stores the size; the key's numbers stay as they are.
+    virtual void SetKeySize(TLbAsymKeySize size) { m_keySize = size; }
+
+    // Key-file bytes into buffer; returns their count. "Invalid Asymmetric Key" when they do not fit.
+    virtual std::size_t EncodeKey(std::span<std::uint8_t> buffer) const = 0;
+    // Reads the key from key-file bytes; true when every byte was consumed.
+    virtual bool DecodeKey(Bytes buffer) = 0;
+    // Copies the key size (derived keys also copy their numbers).
+    virtual void Assign(const TLbAsymmetricKey& other) { m_keySize = other.m_keySize; }
+
+    // Reads the whole stream from its start and decodes it.
+    void ReadFromStream(std::istream& stream);
+    // Writes the key-file bytes at the stream's position.
+    void WriteToStream(std::ostream& stream) const;
+    void ReadFromFile(const std::filesystem::path& name);
+    // Replaces the file only once the new bytes are fully written: a failure keeps the old file.
+    void WriteToFile(const std::filesystem::path& name) const;
+    // The key-file bytes (wipe them when they hold a private key).
+    ByteString EncodedKey() const;
+
+    // Set by the window before every load and save; no operation reads it.
+    std::string PassPhrase;
+
+private:
+    TLbAsymKeySize m_keySize;
+};
+
+// Key-file bytes of a SEQUENCE of INTEGERs whose contents are numbers least significant byte first.
+// A content whose first byte is above 80h gets a 00h before it. Lengths are minimal DER lengths.
+// "Invalid Asymmetric Key" when an element is over 4096 bytes or the whole over the buffer room.
+ByteString EncodeIntegerSequence(std::span<const Bytes> contents);
+
+// Reads key-file bytes without ever reading outside them; every failure is an RzError.
+class TKeyFileReader {
+public:
+    explicit TKeyFileReader(Bytes buffer) : m_buffer(buffer) {}
+    // Identifier and length of the outer element: "Invalid RSA Key" when its tag number is not 16.
+    // The length is read and not used.
+    void ReadSequenceHeader();
+    // Contents of the next INTEGER, without a 00h that stands before a byte above 80h.
+    Bytes ReadInteger();
+    bool AtEnd() const { return m_pos == m_buffer.size(); }
+
+private:
+    std::uint8_t NextByte();
+    std::uint64_t ReadTagNumber();
+    std::uint64_t ReadLength();
+
+    Bytes m_buffer;
+    std::size_t m_pos = 0;
+};
+
+// Writes bytes to name through a temporary file in the same folder and a rename over name, so a
+// failed write leaves the previous file (or none) in place.
+void WriteFileReplacing(const std::filesystem::path& name, Bytes bytes);
+
+// The running executable's full path (on Linux from /proc/self/exe).
+std::filesystem::path ExecutablePath();
+// Path of the key files without their extension: by default the executable's path without its
+// extension; SetKeyFileBase overrides it (tests, the command line), an empty path restores the default.
+std::filesystem::path KeyFileBase();
+void SetKeyFileBase(const std::filesystem::path& base);
+// The key-file base with ".ppr" (private key) and ".ppu" (public key) appended.
+std::filesystem::path PrivateKeyFileName();
+std::filesystem::path PublicKeyFileName();
+
+} // namespace rz

@@ -1,0 +1,401 @@
+#include "rsa/lbrsa.h"
+
+#include "core/errors.h"
+#include "core/wipe.h"
+#include "digests/md5.h"
+#include "digests/sha1.h"
+
+#include <algorithm>
+#include <fstream>
+#include <istream>
+#include <vector>
+
+namespace rz {
+
+namespace {
+
+constexpr std::int32_t kPlainChunk = 64;
+constexpr std::int32_t kSignatureBlock = 64;
+constexpr std::size_t kStreamChunk = 64 * 1024;
+
+std::int32_t KeyBytesOf(const TLbAsymmetricKey& key) {
+    return KeyBytes(key.KeySize());
+}
+
+void RequireModulus(const TLbRSAKey& key) {
+    if (key.Modulus().IsEmpty()) {
+        throw RzError(kNoRsaKey);
+    }
+}
+
+} // namespace
+
+// --- key ------------------------------------------------------------------------------------------
+
+TLbRSAKey::TLbRSAKey(TLbAsymKeySize size) : TLbAsymmetricKey(size) {}
+
+std::size_t TLbRSAKey::EncodeKey(std::span<std::uint8_t> buffer) const {
+    if (m_modulus.IsEmpty() || m_exponent.IsEmpty()) {
+        throw RzError("No Number");
+    }
+    const Wiped<ByteString> modulus(m_modulus.ToBytes());
+    const Wiped<ByteString> exponent(m_exponent.ToBytes());
+    const Bytes contents[] = {modulus.value, exponent.value};
+    const Wiped<ByteString> encoded(EncodeIntegerSequence(contents));
+    if (encoded.value.size() > buffer.size()) {
+        throw RzError("Invalid Asymmetric Key");
+    }
+    std::copy(encoded.value.begin(), encoded.value.end(), buffer.begin());
+    return encoded.value.size();
+}
+
+bool TLbRSAKey::DecodeKey(Bytes buffer) {
+    TKeyFileReader reader(buffer);
+    reader.ReadSequenceHeader();
+    m_modulus.FromBytes(reader.ReadInteger());
+    m_exponent.FromBytes(reader.ReadInteger());
+    return reader.AtEnd();
+}
+
+void TLbRSAKey::Assign(const TLbAsymmetricKey& other) {
+    TLbAsymmetricKey::Assign(other);
+    if (const auto* rsa = dynamic_cast<const TLbRSAKey*>(&other)) {
+        m_modulus.CopyFrom(rsa->m_modulus);
+        m_exponent.CopyFrom(rsa->m_exponent);
+    }
+}
+
+void SetFromHex(const TLbRSAKey& key, TLbBigInt& target, std::string_view text) {
+    target.FromHexText(text, KeyBytesOf(key));
+}
+
+// --- key pair -------------------------------------------------------------------------------------
+
+TLbRSAKeyPair MakeKeyPair(TLbAsymKeySize size, std::uint8_t t, const TLbKeyPairProgress& progress) {
+    TLbRSAKeyPair pair{std::make_unique<TLbRSAKey>(size), std::make_unique<TLbRSAKey>(size)};
+    const std::int32_t length = KeyBytes(size) / 2;
+    const auto aborted = [&progress] {
+        bool abort = false;
+        if (progress) {
+            progress(abort);
+        }
+        return abort;
+    };
+    TLbRSAKey& privateKey = *pair.privateKey;
+    for (;;) {
+        const TLbBigInt p = TLbBigInt::MakeRandomPrime(length, t);
+        if (aborted()) {
+            return pair;
+        }
+        const TLbBigInt q = TLbBigInt::MakeRandomPrime(length, t);
+        if (aborted()) {
+            return pair;
+        }
+        if (p == q) {
+            continue;
+        }
+        privateKey.P() = p;
+        privateKey.Q() = q;
+        TLbBigInt p1 = p;
+        p1.SubtractByte(1);
+        TLbBigInt q1 = q;
+        q1.SubtractByte(1);
+        privateKey.P1Q1() = TLbBigInt::Product(p1, q1);
+
+        const TLbBigInt e = TLbBigInt::MakePublicExponent();
+        TLbBigInt d;
+        if (!TLbBigInt::ModInverse(e, privateKey.P1Q1(), d)) {
+            continue; // E divides (P-1)(Q-1): both primes are drawn again
+        }
+        const TLbBigInt n = TLbBigInt::Product(p, q);
+        privateKey.Modulus() = n;
+        privateKey.Exponent() = d;
+        pair.publicKey->Modulus() = n;
+        pair.publicKey->Exponent() = e;
+        return pair;
+    }
+}
+
+// --- block operation and byte strings ---------------------------------------------------------------
+
+bool RsaBlockPower(TLbBigInt& x, const TLbRSAKey& key, bool complete) {
+    RequireModulus(key);
+    const TLbBigInt& modulus = key.Modulus();
+    const std::int32_t pieceBytes = modulus.Size();
+    TLbBigInt rest;
+    rest.CopyFrom(x);
+    std::int32_t n = rest.Size();
+    x.Clear();
+    bool allBelow = true;
+    do {
+        const std::int32_t k = std::min(n, pieceBytes);
+        TLbBigInt piece;
+        piece.CopyFirst(rest, k);
+        if (TLbBigInt::Compare(piece, modulus) >= 0) {
+            allBelow = false;
+        }
+        x.Append(TLbBigInt::ModPower(piece, key.Exponent(), modulus));
+        rest.ShiftRight(8 * k);
+        n -= k;
+    } while (n > 0);
+    if (complete) {
+        while (x.Size() < KeyBytesOf(key)) {
+            x.AppendByte(0);
+        }
+    }
+    return allBelow;
+}
+
+ByteString EncipherBytes(Bytes data, const TLbRSAKey& key) {
+    RequireModulus(key);
+    const std::int32_t blockBytes = KeyBytesOf(key);
+    static constexpr std::uint8_t kZero[1] = {0};
+    ByteString out;
+    out.reserve((data.size() / kPlainChunk + 1) * static_cast<std::size_t>(blockBytes));
+    std::size_t pos = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(kPlainChunk, data.size() - pos);
+        TLbBigInt x;
+        // Empty data is one chunk of value zero.
+        x.FromBytes(length == 0 ? Bytes(kZero) : data.subspan(pos, length));
+        const bool reduced = RsaBlockPower(x, key, true);
+        if (x.Size() > blockBytes) {
+            throw RzError("OutBlock size too small");
+        }
+        if (!reduced) {
+            throw RzError(kBlockNotBelowModulus);
+        }
+        const ByteString block = x.ToBytes(blockBytes);
+        out.insert(out.end(), block.begin(), block.end());
+        pos += length;
+    } while (pos < data.size());
+    return out;
+}
+
+ByteString DecipherBytes(Bytes data, const TLbRSAKey& key) {
+    RequireModulus(key);
+    const auto blockBytes = static_cast<std::size_t>(KeyBytesOf(key));
+    ByteString out;
+    try {
+        out.reserve((data.size() / blockBytes + 1) * kPlainChunk);
+        for (std::size_t pos = 0; pos < data.size(); pos += blockBytes) {
+            const std::size_t length = std::min(blockBytes, data.size() - pos);
+            // A short last chunk is completed with zero bytes.
+            ByteString chunk(blockBytes, 0);
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(pos), length, chunk.begin());
+            TLbBigInt x;
+            x.FromBytes(chunk);
+            const bool reduced = RsaBlockPower(x, key, false);
+            if (x.Size() > kPlainChunk) {
+                throw RzError("OutBlock size too small");
+            }
+            if (!reduced) {
+                throw RzError(kBlockNotBelowModulus);
+            }
+            Wiped<ByteString> plain(x.ToBytes());
+            out.insert(out.end(), plain.value.begin(), plain.value.end());
+            // Every chunk but the last gives 64 bytes; the last only its own.
+            if (pos + blockBytes < data.size()) {
+                out.insert(out.end(), static_cast<std::size_t>(kPlainChunk) - plain.value.size(), 0);
+            }
+        }
+    } catch (...) {
+        WipeBytes(out);
+        throw;
+    }
+    return out;
+}
+
+// --- cipher component ------------------------------------------------------------------------------
+
+TLbRSA::TLbRSA()
+    : m_privateKey(std::make_unique<TLbRSAKey>(m_keySize)),
+      m_publicKey(std::make_unique<TLbRSAKey>(m_keySize)) {}
+
+void TLbRSA::SetKeySize(TLbAsymKeySize size) {
+    m_keySize = size;
+    m_privateKey->SetKeySize(size);
+    m_publicKey->SetKeySize(size);
+}
+
+void TLbRSA::GenerateKeyPair() {
+    m_privateKey = std::make_unique<TLbRSAKey>(m_keySize);
+    m_publicKey = std::make_unique<TLbRSAKey>(m_keySize);
+    try {
+        TLbKeyPairProgress progress;
+        if (OnProgress) {
+            progress = [this](bool& abort) { OnProgress(*this, abort); };
+        }
+        TLbRSAKeyPair pair = MakeKeyPair(m_keySize, PrimeTestIterations, progress);
+        m_privateKey = std::move(pair.privateKey);
+        m_publicKey = std::move(pair.publicKey);
+    } catch (const std::exception&) {
+        throw RzError("RSA key pair failure");
+    }
+}
+
+// --- signature component ---------------------------------------------------------------------------
+
+TLbRSASSA::TLbRSASSA()
+    : m_privateKey(std::make_unique<TLbRSAKey>(m_keySize)),
+      m_publicKey(std::make_unique<TLbRSAKey>(m_keySize)) {}
+
+void TLbRSASSA::SetKeySize(TLbAsymKeySize size) {
+    if (size == TLbAsymKeySize::aks128) {
+        throw RzError("Invalid key size for RSASSA");
+    }
+    m_keySize = size;
+    m_privateKey->SetKeySize(size);
+    m_publicKey->SetKeySize(size);
+    m_signature = TLbBigInt();
+}
+
+void TLbRSASSA::GenerateKeyPair() {
+    TLbKeyPairProgress progress;
+    if (OnProgress) {
+        progress = [this](bool& abort) { OnProgress(*this, abort); };
+    }
+    TLbRSAKeyPair pair = MakeKeyPair(m_keySize, PrimeTestIterations, progress);
+    m_privateKey = std::move(pair.privateKey);
+    m_publicKey = std::move(pair.publicKey);
+}
+
+ByteString TLbRSASSA::DigestOf(Bytes data) const {
+    return HashMethod == TRSAHashMethod::hmSHA1 ? Sha1Of(data) : Md5Of(data);
+}
+
+ByteString TLbRSASSA::DigestOf(std::istream& stream) const {
+    std::vector<char> buffer(kStreamChunk);
+    const auto eachChunk = [&](auto add) {
+        while (stream) {
+            stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto got = static_cast<std::size_t>(stream.gcount());
+            if (got == 0) {
+                break;
+            }
+            add(Bytes(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
+        }
+        if (stream.bad()) {
+            throw RzError("Stream read error");
+        }
+    };
+    if (HashMethod == TRSAHashMethod::hmSHA1) {
+        Sha1State state;
+        Sha1Start(state);
+        eachChunk([&](Bytes b) { Sha1Add(state, b); });
+        return Sha1Finish(state);
+    }
+    Md5State state;
+    Md5Start(state);
+    eachChunk([&](Bytes b) { Md5Add(state, b); });
+    return Md5Finish(state);
+}
+
+void TLbRSASSA::SignDigest(Bytes digest) {
+    if (m_privateKey->Modulus().IsEmpty()) {
+        throw RzError("Invalid RSA private key");
+    }
+    TLbBigInt block;
+    block.FromBytes(digest);
+    block.AppendByte(0x80);
+    while (block.Size() < kSignatureBlock) {
+        block.AppendByte(0);
+    }
+    // A block that does not fit below the modulus would give a signature that never verifies.
+    if (!RsaBlockPower(block, *m_privateKey, true)) {
+        throw RzError(kBlockNotBelowModulus);
+    }
+    m_signature = std::move(block);
+}
+
+bool TLbRSASSA::VerifyDigest(Bytes digest) {
+    if (m_publicKey->Modulus().IsEmpty()) {
+        throw RzError("Invalid RSA public key");
+    }
+    try {
+        if (OnGetSignature) {
+            TRSASignatureBlock block{};
+            OnGetSignature(*this, block);
+            m_signature.FromBytes(block.data(), KeyBytesOf(*m_publicKey));
+            m_signature.Normalize();
+        }
+        TLbBigInt t;
+        t.CopyFrom(m_signature);
+        RsaBlockPower(t, *m_publicKey, false);
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            if (t.ByteAt(static_cast<std::int32_t>(i + 1)) != digest[i]) {
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TLbRSASSA::SignBuffer(Bytes data) {
+    Wiped<ByteString> digest(DigestOf(data));
+    SignDigest(digest.value);
+}
+
+void TLbRSASSA::SignString(std::string_view text) {
+    SignBuffer(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void TLbRSASSA::SignStream(std::istream& stream) {
+    Wiped<ByteString> digest(DigestOf(stream));
+    SignDigest(digest.value);
+}
+
+void TLbRSASSA::SignFile(const std::filesystem::path& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        throw RzError("Cannot open file \"" + name.string() + "\"");
+    }
+    SignStream(file);
+}
+
+bool TLbRSASSA::VerifyBuffer(Bytes data) {
+    Wiped<ByteString> digest(DigestOf(data));
+    return VerifyDigest(digest.value);
+}
+
+bool TLbRSASSA::VerifyString(std::string_view text) {
+    return VerifyBuffer(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool TLbRSASSA::VerifyStream(std::istream& stream) {
+    Wiped<ByteString> digest(DigestOf(stream));
+    return VerifyDigest(digest.value);
+}
+
+bool TLbRSASSA::VerifyFile(const std::filesystem::path& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        throw RzError("Cannot open file \"" + name.string() + "\"");
+    }
+    return VerifyStream(file);
+}
+
+// --- key files -------------------------------------------------------------------------------------
+
+bool LoadKeyPair(TLbRSAKey& privateKey, TLbRSAKey& publicKey, const std::filesystem::path& privateName,
+                 const std::filesystem::path& publicName) {
+    std::error_code error;
+    if (!std::filesystem::exists(privateName, error) || !std::filesystem::exists(publicName, error)) {
+        return false;
+    }
+    privateKey.ReadFromFile(privateName);
+    publicKey.ReadFromFile(publicName);
+    return true;
+}
+
+void SaveKeyPair(const TLbRSAKey& privateKey, const TLbRSAKey& publicKey,
+                 const std::filesystem::path& privateName, const std::filesystem::path& publicName) {
+    const Wiped<ByteString> privateBytes(privateKey.EncodedKey());
+    const Wiped<ByteString> publicBytes(publicKey.EncodedKey());
+    WriteFileReplacing(privateName, privateBytes.value);
+    WriteFileReplacing(publicName, publicBytes.value);
+}
+
+} // namespace rz
