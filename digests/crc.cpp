@@ -1,11 +1,102 @@
-// Placeholder until the operations land; every call reports that they are not available.
-#include "core/errors.h"
 #include "digests/crc.h"
+
+#include "core/hex.h"
+#include "digests/crc_table.h"
+
+#include <algorithm>
 
 namespace rz {
 
-std::uint32_t Crc32Of(Bytes, std::size_t, std::uint32_t) { throw RzError("This operation is not available yet"); }
-std::uint16_t Crc16OfHexText(std::string_view) { throw RzError("This operation is not available yet"); }
-ByteString Crc32Result(Bytes, std::string_view) { throw RzError("This operation is not available yet"); }
-ByteString Crc16Result(std::string_view) { throw RzError("This operation is not available yet"); }
+namespace {
+
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+// Sixteen bytes a step through the slice tables; the same register as the byte loop.
+std::uint32_t Crc32Update(std::uint32_t r, const std::uint8_t* p, std::size_t n) {
+    const auto& t = Crc32Slices;
+    for (; n >= 16; n -= 16, p += 16) {
+        const std::uint32_t w0 = LoadLe32(p) ^ r;
+        const std::uint32_t w1 = LoadLe32(p + 4);
+        const std::uint32_t w2 = LoadLe32(p + 8);
+        const std::uint32_t w3 = LoadLe32(p + 12);
+        r = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^
+            t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^
+            t[7][w2 & 0xFF] ^ t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^
+            t[3][w3 & 0xFF] ^ t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
+    }
+    for (; n > 0; --n, ++p) {
+        r = Crc32Table[(r ^ *p) & 0xFF] ^ (r >> 8);
+    }
+    return r;
+}
+
+// The IV field read as one hexadecimal number of at most 32 bits; anything else gives 0.
+std::uint32_t InitialValueOf(std::string_view text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), IsHexDigit)) {
+        return 0;
+    }
+    const std::size_t first = text.find_first_not_of('0');
+    if (first == std::string_view::npos) {
+        return 0;
+    }
+    if (text.size() - first > 8) {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text.substr(first)) {
+        value = value << 4 | static_cast<std::uint32_t>(HexDigitValue(c));
+    }
+    return value;
+}
+
+} // namespace
+
+// Any length is checksummed; a count beyond the bytes stops at their end.
+std::uint32_t Crc32Of(Bytes bytes, std::size_t count, std::uint32_t initial) {
+    const std::size_t n = std::min(count, bytes.size());
+    return ~Crc32Update(~initial, bytes.data(), n);
+}
+
+std::uint16_t Crc16OfHexText(std::string_view text) {
+    std::uint32_t r = 0;
+    std::size_t digits = 0;
+    int value = 0;
+    auto addByte = [&r](int b) {
+        r = ((r << 8) ^ Crc16Table[((r >> 8) ^ static_cast<std::uint32_t>(b)) & 0xFF]) & 0xFFFF;
+    };
+    for (const char c : text) {
+        if (c == ' ') {
+            continue;
+        }
+        const int d = HexDigitValue(c);
+        if (d < 0) {
+            return 0;
+        }
+        value = value * 16 + d;
+        if (++digits % 2 == 0) {
+            addByte(value);
+            value = 0;
+        }
+    }
+    // An odd count of digits: the last pair is the last digit alone.
+    if (digits % 2 == 1) {
+        addByte(value);
+    }
+    return static_cast<std::uint16_t>(r);
+}
+
+ByteString Crc32Result(Bytes data, std::string_view ivText) {
+    const std::uint32_t crc = Crc32Of(data, data.size(), InitialValueOf(ivText));
+    return {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+            static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+}
+
+ByteString Crc16Result(std::string_view hexText) {
+    const std::uint16_t crc = Crc16OfHexText(hexText);
+    return {static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+}
+
 } // namespace rz

@@ -1,11 +1,196 @@
-// Placeholder until the operations land; every call reports that they are not available.
-#include "core/errors.h"
 #include "digests/md5.h"
+
+#include "core/wipe.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace rz {
 
-void Md5Start(Md5State&) { throw RzError("This operation is not available yet"); }
-void Md5Add(Md5State&, Bytes) { throw RzError("This operation is not available yet"); }
-ByteString Md5Finish(Md5State&) { throw RzError("This operation is not available yet"); }
-ByteString Md5Of(Bytes) { throw RzError("This operation is not available yet"); }
+namespace {
+
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+inline void StoreLe32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// One step of each round; F, G, H and I as in RFC 1321 (F and G in their cheaper equivalent forms).
+#define RZ_MD5_STEP(f, a, b, c, d, x, t, s)                                                                  \
+    a += f(b, c, d) + (x) + (t);                                                                             \
+    a = std::rotl(a, s) + b;
+
+#define RZ_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define RZ_MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define RZ_MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define RZ_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+
+} // namespace
+
+void Md5CompressBlocks(std::array<std::uint32_t, 4>& h, const std::uint8_t* blocks, std::size_t count) {
+    std::uint32_t x[16];
+    for (; count > 0; --count, blocks += 64) {
+        for (int i = 0; i < 16; ++i) {
+            x[i] = LoadLe32(blocks + 4 * i);
+        }
+        std::uint32_t a = h[0];
+        std::uint32_t b = h[1];
+        std::uint32_t c = h[2];
+        std::uint32_t d = h[3];
+
+        RZ_MD5_STEP(RZ_MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)
+        RZ_MD5_STEP(RZ_MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12)
+        RZ_MD5_STEP(RZ_MD5_F, c, d, a, b, x[2], 0x242070db, 17)
+        RZ_MD5_STEP(RZ_MD5_F, b, c, d, a, x[3], 0xc1bdceee, 22)
+        RZ_MD5_STEP(RZ_MD5_F, a, b, c, d, x[4], 0xf57c0faf, 7)
+        RZ_MD5_STEP(RZ_MD5_F, d, a, b, c, x[5], 0x4787c62a, 12)
+        RZ_MD5_STEP(RZ_MD5_F, c, d, a, b, x[6], 0xa8304613, 17)
+        RZ_MD5_STEP(RZ_MD5_F, b, c, d, a, x[7], 0xfd469501, 22)
+        RZ_MD5_STEP(RZ_MD5_F, a, b, c, d, x[8], 0x698098d8, 7)
+        RZ_MD5_STEP(RZ_MD5_F, d, a, b, c, x[9], 0x8b44f7af, 12)
+        RZ_MD5_STEP(RZ_MD5_F, c, d, a, b, x[10], 0xffff5bb1, 17)
+        RZ_MD5_STEP(RZ_MD5_F, b, c, d, a, x[11], 0x895cd7be, 22)
+        RZ_MD5_STEP(RZ_MD5_F, a, b, c, d, x[12], 0x6b901122, 7)
+        RZ_MD5_STEP(RZ_MD5_F, d, a, b, c, x[13], 0xfd987193, 12)
+        RZ_MD5_STEP(RZ_MD5_F, c, d, a, b, x[14], 0xa679438e, 17)
+        RZ_MD5_STEP(RZ_MD5_F, b, c, d, a, x[15], 0x49b40821, 22)
+
+        RZ_MD5_STEP(RZ_MD5_G, a, b, c, d, x[1], 0xf61e2562, 5)
+        RZ_MD5_STEP(RZ_MD5_G, d, a, b, c, x[6], 0xc040b340, 9)
+        RZ_MD5_STEP(RZ_MD5_G, c, d, a, b, x[11], 0x265e5a51, 14)
+        RZ_MD5_STEP(RZ_MD5_G, b, c, d, a, x[0], 0xe9b6c7aa, 20)
+        RZ_MD5_STEP(RZ_MD5_G, a, b, c, d, x[5], 0xd62f105d, 5)
+        RZ_MD5_STEP(RZ_MD5_G, d, a, b, c, x[10], 0x02441453, 9)
+        RZ_MD5_STEP(RZ_MD5_G, c, d, a, b, x[15], 0xd8a1e681, 14)
+        RZ_MD5_STEP(RZ_MD5_G, b, c, d, a, x[4], 0xe7d3fbc8, 20)
+        RZ_MD5_STEP(RZ_MD5_G, a, b, c, d, x[9], 0x21e1cde6, 5)
+        RZ_MD5_STEP(RZ_MD5_G, d, a, b, c, x[14], 0xc33707d6, 9)
+        RZ_MD5_STEP(RZ_MD5_G, c, d, a, b, x[3], 0xf4d50d87, 14)
+        RZ_MD5_STEP(RZ_MD5_G, b, c, d, a, x[8], 0x455a14ed, 20)
+        RZ_MD5_STEP(RZ_MD5_G, a, b, c, d, x[13], 0xa9e3e905, 5)
+        RZ_MD5_STEP(RZ_MD5_G, d, a, b, c, x[2], 0xfcefa3f8, 9)
+        RZ_MD5_STEP(RZ_MD5_G, c, d, a, b, x[7], 0x676f02d9, 14)
+        RZ_MD5_STEP(RZ_MD5_G, b, c, d, a, x[12], 0x8d2a4c8a, 20)
+
+        RZ_MD5_STEP(RZ_MD5_H, a, b, c, d, x[5], 0xfffa3942, 4)
+        RZ_MD5_STEP(RZ_MD5_H, d, a, b, c, x[8], 0x8771f681, 11)
+        RZ_MD5_STEP(RZ_MD5_H, c, d, a, b, x[11], 0x6d9d6122, 16)
+        RZ_MD5_STEP(RZ_MD5_H, b, c, d, a, x[14], 0xfde5380c, 23)
+        RZ_MD5_STEP(RZ_MD5_H, a, b, c, d, x[1], 0xa4beea44, 4)
+        RZ_MD5_STEP(RZ_MD5_H, d, a, b, c, x[4], 0x4bdecfa9, 11)
+        RZ_MD5_STEP(RZ_MD5_H, c, d, a, b, x[7], 0xf6bb4b60, 16)
+        RZ_MD5_STEP(RZ_MD5_H, b, c, d, a, x[10], 0xbebfbc70, 23)
+        RZ_MD5_STEP(RZ_MD5_H, a, b, c, d, x[13], 0x289b7ec6, 4)
+        RZ_MD5_STEP(RZ_MD5_H, d, a, b, c, x[0], 0xeaa127fa, 11)
+        RZ_MD5_STEP(RZ_MD5_H, c, d, a, b, x[3], 0xd4ef3085, 16)
+        RZ_MD5_STEP(RZ_MD5_H, b, c, d, a, x[6], 0x04881d05, 23)
+        RZ_MD5_STEP(RZ_MD5_H, a, b, c, d, x[9], 0xd9d4d039, 4)
+        RZ_MD5_STEP(RZ_MD5_H, d, a, b, c, x[12], 0xe6db99e5, 11)
+        RZ_MD5_STEP(RZ_MD5_H, c, d, a, b, x[15], 0x1fa27cf8, 16)
+        RZ_MD5_STEP(RZ_MD5_H, b, c, d, a, x[2], 0xc4ac5665, 23)
+
+        RZ_MD5_STEP(RZ_MD5_I, a, b, c, d, x[0], 0xf4292244, 6)
+        RZ_MD5_STEP(RZ_MD5_I, d, a, b, c, x[7], 0x432aff97, 10)
+        RZ_MD5_STEP(RZ_MD5_I, c, d, a, b, x[14], 0xab9423a7, 15)
+        RZ_MD5_STEP(RZ_MD5_I, b, c, d, a, x[5], 0xfc93a039, 21)
+        RZ_MD5_STEP(RZ_MD5_I, a, b, c, d, x[12], 0x655b59c3, 6)
+        RZ_MD5_STEP(RZ_MD5_I, d, a, b, c, x[3], 0x8f0ccc92, 10)
+        RZ_MD5_STEP(RZ_MD5_I, c, d, a, b, x[10], 0xffeff47d, 15)
+        RZ_MD5_STEP(RZ_MD5_I, b, c, d, a, x[1], 0x85845dd1, 21)
+        RZ_MD5_STEP(RZ_MD5_I, a, b, c, d, x[8], 0x6fa87e4f, 6)
+        RZ_MD5_STEP(RZ_MD5_I, d, a, b, c, x[15], 0xfe2ce6e0, 10)
+        RZ_MD5_STEP(RZ_MD5_I, c, d, a, b, x[6], 0xa3014314, 15)
+        RZ_MD5_STEP(RZ_MD5_I, b, c, d, a, x[13], 0x4e0811a1, 21)
+        RZ_MD5_STEP(RZ_MD5_I, a, b, c, d, x[4], 0xf7537e82, 6)
+        RZ_MD5_STEP(RZ_MD5_I, d, a, b, c, x[11], 0xbd3af235, 10)
+        RZ_MD5_STEP(RZ_MD5_I, c, d, a, b, x[2], 0x2ad7d2bb, 15)
+        RZ_MD5_STEP(RZ_MD5_I, b, c, d, a, x[9], 0xeb86d391, 21)
+
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+    }
+    WipeBytes(x, sizeof(x));
+}
+
+#undef RZ_MD5_STEP
+#undef RZ_MD5_F
+#undef RZ_MD5_G
+#undef RZ_MD5_H
+#undef RZ_MD5_I
+
+void Md5Start(Md5State& state) {
+    state.bitCount = 0;
+    state.h = kMd5InitialValues;
+    state.block.fill(0);
+}
+
+void Md5Add(Md5State& state, Bytes bytes) {
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    if (n == 0) {
+        return;
+    }
+    // The fill position of the partial block follows from the count of bytes already added.
+    std::size_t fill = static_cast<std::size_t>((state.bitCount >> 3) & 63);
+    state.bitCount += static_cast<std::uint64_t>(n) << 3;
+    if (fill > 0) {
+        const std::size_t take = std::min(n, 64 - fill);
+        std::memcpy(state.block.data() + fill, p, take);
+        p += take;
+        n -= take;
+        fill += take;
+        if (fill < 64) {
+            return;
+        }
+        Md5CompressBlocks(state.h, state.block.data(), 1);
+    }
+    const std::size_t whole = n / 64;
+    if (whole > 0) {
+        Md5CompressBlocks(state.h, p, whole);
+        p += whole * 64;
+        n -= whole * 64;
+    }
+    if (n > 0) {
+        std::memcpy(state.block.data(), p, n);
+    }
+}
+
+ByteString Md5Finish(Md5State& state) {
+    const std::uint64_t bitCount = state.bitCount;
+    std::size_t fill = static_cast<std::size_t>((bitCount >> 3) & 63);
+    state.block[fill++] = 0x80;
+    if (fill > 56) {
+        std::memset(state.block.data() + fill, 0, 64 - fill);
+        Md5CompressBlocks(state.h, state.block.data(), 1);
+        fill = 0;
+    }
+    std::memset(state.block.data() + fill, 0, 56 - fill);
+    for (int i = 0; i < 8; ++i) {
+        state.block[56 + i] = static_cast<std::uint8_t>(bitCount >> (8 * i));
+    }
+    Md5CompressBlocks(state.h, state.block.data(), 1);
+    ByteString digest(16);
+    for (int i = 0; i < 4; ++i) {
+        StoreLe32(digest.data() + 4 * i, state.h[i]);
+    }
+    WipeBytes(&state, sizeof(state));
+    return digest;
+}
+
+ByteString Md5Of(Bytes bytes) {
+    Md5State state;
+    Md5Start(state);
+    Md5Add(state, bytes);
+    return Md5Finish(state);
+}
+
 } // namespace rz

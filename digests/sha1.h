@@ -3,6 +3,7 @@
 #include "core/bytestring.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace rz {
@@ -20,5 +21,21 @@ void Sha1Add(Sha1State& state, Bytes bytes);
 // The digest of everything added since Sha1Start; the state is left filled with zero bytes.
 ByteString Sha1Finish(Sha1State& state);
 ByteString Sha1Of(Bytes bytes);
+
+// The SHA-1 compression function (FIPS 180-4, section 6.1.2) over count consecutive 64-byte
+// blocks; uses the processor's SHA instructions when it has them.
+void Sha1CompressBlocks(std::array<std::uint32_t, 5>& h, const std::uint8_t* blocks, std::size_t count);
+
+// FIPS 180-4, section 5.3.1.
+inline constexpr std::array<std::uint32_t, 5> kSha1InitialValues{0x67452301, 0xEFCDAB89, 0x98BADCFE,
+                                                                 0x10325476, 0xC3D2E1F0};
+
+namespace detail {
+// The two implementations behind Sha1CompressBlocks, exposed so that tests can compare them.
+void Sha1CompressPortable(std::array<std::uint32_t, 5>& h, const std::uint8_t* blocks, std::size_t count);
+void Sha1CompressShaNi(std::array<std::uint32_t, 5>& h, const std::uint8_t* blocks, std::size_t count);
+// True when the processor has the SHA extensions (and the SSE4.1 they need).
+bool CpuHasShaNi();
+} // namespace detail
 
 } // namespace rz

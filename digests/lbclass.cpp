@@ -1,0 +1,105 @@
+#include "digests/lbclass.h"
+
+#include "core/errors.h"
+#include "core/wipe.h"
+#include "digests/md5.h"
+#include "digests/sha1.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace rz {
+
+namespace {
+
+template <std::size_t N> void Keep(std::array<std::uint8_t, N>& digest, ByteString result) {
+    std::copy(result.begin(), result.end(), digest.begin());
+    WipeBytes(result);
+}
+
+// Start, one Add per piece of at most 1024 bytes, Finish; the piece buffer is wiped afterwards.
+template <typename State, typename Start, typename Add, typename Finish, std::size_t N>
+void DigestPieces(std::istream& stream, std::array<std::uint8_t, N>& digest, Start start, Add add,
+                  Finish finish) {
+    State state;
+    start(state);
+    Wiped<std::array<char, 1024>> piece;
+    while (stream) {
+        stream.read(piece.value.data(), static_cast<std::streamsize>(piece.value.size()));
+        const auto got = static_cast<std::size_t>(stream.gcount());
+        if (got > 0) {
+            add(state, Bytes(reinterpret_cast<const std::uint8_t*>(piece.value.data()), got));
+        }
+    }
+    if (stream.bad()) {
+        WipeBytes(&state, sizeof(state));
+        throw RzError("Stream read error");
+    }
+    Keep(digest, finish(state));
+}
+
+std::ifstream OpenForReading(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        throw RzError("Cannot open file \"" + fileName + "\"");
+    }
+    return file;
+}
+
+} // namespace
+
+// TLbMD5
+
+TLbMD5::~TLbMD5() {
+    WipeBytes(m_digest.data(), m_digest.size());
+}
+
+void TLbMD5::DigestOfBuffer(const void* buffer, std::size_t length) {
+    Keep(m_digest, Md5Of(Bytes(static_cast<const std::uint8_t*>(buffer), length)));
+}
+
+void TLbMD5::DigestOfText(Bytes text) {
+    Keep(m_digest, Md5Of(text));
+}
+
+void TLbMD5::DigestOfStream(std::istream& stream) {
+    DigestPieces<Md5State>(stream, m_digest, Md5Start, Md5Add, Md5Finish);
+}
+
+void TLbMD5::DigestOfFile(const std::string& fileName) {
+    std::ifstream file = OpenForReading(fileName);
+    DigestOfStream(file);
+}
+
+void TLbMD5::ReadDigest(std::uint8_t* digest) const {
+    std::copy(m_digest.begin(), m_digest.end(), digest);
+}
+
+// TLbSHA1
+
+TLbSHA1::~TLbSHA1() {
+    WipeBytes(m_digest.data(), m_digest.size());
+}
+
+void TLbSHA1::DigestOfBuffer(const void* buffer, std::size_t length) {
+    Keep(m_digest, Sha1Of(Bytes(static_cast<const std::uint8_t*>(buffer), length)));
+}
+
+void TLbSHA1::DigestOfText(Bytes text) {
+    Keep(m_digest, Sha1Of(text));
+}
+
+void TLbSHA1::DigestOfStream(std::istream& stream) {
+    DigestPieces<Sha1State>(stream, m_digest, Sha1Start, Sha1Add, Sha1Finish);
+}
+
+void TLbSHA1::DigestOfFile(const std::string& fileName) {
+    std::ifstream file = OpenForReading(fileName);
+    DigestOfStream(file);
+}
+
+void TLbSHA1::ReadDigest(std::uint8_t* digest) const {
+    std::copy(m_digest.begin(), m_digest.end(), digest);
+}
+
+} // namespace rz

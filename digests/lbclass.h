@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/bytestring.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+
+namespace rz {
+
+// The root of the library's components: a component may have an owner but needs none. The owner
+// is only remembered; the component's life is its holder's business.
+class TLBBaseComponent {
+public:
+    explicit TLBBaseComponent(void* owner = nullptr) : m_owner(owner) {}
+    virtual ~TLBBaseComponent() = default;
+    TLBBaseComponent(const TLBBaseComponent&) = delete;
+    TLBBaseComponent& operator=(const TLBBaseComponent&) = delete;
+
+    void* Owner() const { return m_owner; }
+
+private:
+    void* m_owner;
+};
+
+// A digest component: each operation digests one input and keeps the digest, replacing the last.
+class TLbHash : public TLBBaseComponent {
+public:
+    using TLBBaseComponent::TLBBaseComponent;
+
+    virtual void DigestOfBuffer(const void* buffer, std::size_t length) = 0;
+    // The whole file; raises RzError when it cannot be opened or read.
+    virtual void DigestOfFile(const std::string& fileName) = 0;
+    // The rest of the stream from its position, read in pieces of at most 1024 bytes; raises
+    // RzError on a read error.
+    virtual void DigestOfStream(std::istream& stream) = 0;
+    virtual void DigestOfText(Bytes text) = 0;
+};
+
+// MD5 (RFC 1321) digests, 16 bytes.
+class TLbMD5 final : public TLbHash {
+public:
+    using TLbHash::TLbHash;
+    ~TLbMD5() override;
+
+    void DigestOfBuffer(const void* buffer, std::size_t length) override;
+    void DigestOfFile(const std::string& fileName) override;
+    void DigestOfStream(std::istream& stream) override;
+    void DigestOfText(Bytes text) override;
+
+    // Copies the kept digest to a buffer of 16 bytes.
+    void ReadDigest(std::uint8_t* digest) const;
+    ByteString Digest() const { return ByteString(m_digest.begin(), m_digest.end()); }
+
+private:
+    std::array<std::uint8_t, 16> m_digest{};
+};
+
+// SHA-1 (FIPS 180-4) digests, 20 bytes.
+class TLbSHA1 final : public TLbHash {
+public:
+    using TLbHash::TLbHash;
+    ~TLbSHA1() override;
+
+    void DigestOfBuffer(const void* buffer, std::size_t length) override;
+    void DigestOfFile(const std::string& fileName) override;
+    void DigestOfStream(std::istream& stream) override;
+    void DigestOfText(Bytes text) override;
+
+    // Copies the kept digest to a buffer of 20 bytes.
+    void ReadDigest(std::uint8_t* digest) const;
+    ByteString Digest() const { return ByteString(m_digest.begin(), m_digest.end()); }
+
+private:
+    std::array<std::uint8_t, 20> m_digest{};
+};
+
+} // namespace rz

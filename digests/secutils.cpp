@@ -1,0 +1,238 @@
+#include "digests/secutils.h"
+
+#include "core/wipe.h"
+#include "digests/md5.h"
+#include "digests/sha1.h"
+#include "digests/sha256.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rz {
+
+namespace {
+
+// DigestInfo prefixes, RFC 8017 section 9.2, note 1.
+constexpr std::uint8_t kSha1Prefix[] = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2b, 0x0e,
+                                        0x03, 0x02, 0x1a, 0x05, 0x00, 0x04, 0x14};
+constexpr std::uint8_t kMd5Prefix[] = {0x30, 0x20, 0x30, 0x0c, 0x06, 0x08, 0x2a, 0x86, 0x48,
+                                       0x86, 0xf7, 0x0d, 0x02, 0x05, 0x05, 0x00, 0x04, 0x10};
+constexpr std::uint8_t kSha256Prefix[] = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+                                          0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
+
+template <typename T> std::unique_ptr<THash> Create(const std::uint8_t* data, std::uint64_t length) {
+    return std::make_unique<T>(data, length);
+}
+
+const THashClass kSha1Class("TSHA1", 0, 20, kSha1Prefix, Create<TSHA1>);
+const THashClass kMd5Class("TMD5", 1, 16, kMd5Prefix, Create<TMD5>);
+const THashClass kSha256Class("TSHA256", 3, 32, kSha256Prefix, Create<TSHA256>);
+
+// The chaining values as bytes in the class's byte order and back.
+template <std::size_t N> std::array<std::uint32_t, N> LoadWords(const std::uint8_t* p, bool bigEndian) {
+    std::array<std::uint32_t, N> words{};
+    for (std::size_t i = 0; i < N; ++i, p += 4) {
+        words[i] = bigEndian ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                                std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]})
+                             : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                                std::uint32_t{p[1]} << 8 | std::uint32_t{p[0]});
+    }
+    return words;
+}
+
+template <std::size_t N>
+void StoreWords(std::uint8_t* p, const std::array<std::uint32_t, N>& words, bool bigEndian) {
+    for (std::size_t i = 0; i < N; ++i, p += 4) {
+        for (int b = 0; b < 4; ++b) {
+            const int shift = bigEndian ? 24 - 8 * b : 8 * b;
+            p[b] = static_cast<std::uint8_t>(words[i] >> shift);
+        }
+    }
+}
+
+template <std::size_t N, typename Compress>
+void CompressInState(std::uint8_t* state, bool bigEndian, const std::uint8_t* blocks, std::size_t count,
+                     Compress compress) {
+    auto words = LoadWords<N>(state, bigEndian);
+    compress(words, blocks, count);
+    StoreWords<N>(state, words, bigEndian);
+    WipeBytes(words.data(), sizeof(words));
+}
+
+} // namespace
+
+// TBaseHash
+
+TBaseHash::~TBaseHash() {
+    m_count = 0;
+    WipeBytes(m_block.data(), m_block.size());
+    WipeBytes(m_state.data(), m_state.size());
+}
+
+ByteString TBaseHash::DigestAsBytes() const {
+    return ByteString(m_state.begin(), m_state.begin() + static_cast<std::ptrdiff_t>(DigestSize()));
+}
+
+void TBaseHash::WipeState() {
+    m_count = 0;
+    WipeBytes(m_state.data(), m_state.size());
+    WipeBytes(m_block.data(), m_block.size());
+}
+
+void TBaseHash::CopyDigestTo(std::uint8_t* digest) const {
+    std::memcpy(digest, m_state.data(), DigestSize());
+}
+
+void TBaseHash::SetDigestFrom(const std::uint8_t* digest) {
+    std::memcpy(m_state.data(), digest, DigestSize());
+}
+
+void TBaseHash::Update(const std::uint8_t* data, std::uint64_t length) {
+    if (length == 0) {
+        return;
+    }
+    // The low six bits of the count are the fill position of the block buffer.
+    std::size_t fill = static_cast<std::size_t>(m_count & 63);
+    m_count += length;
+    if (fill > 0) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length, 64 - fill));
+        std::memcpy(m_block.data() + fill, data, take);
+        data += take;
+        length -= take;
+        if (fill + take < 64) {
+            return;
+        }
+        CompressBlock();
+    }
+    const std::uint64_t whole = length / 64;
+    if (whole > 0) {
+        CompressBlocks(data, static_cast<std::size_t>(whole));
+        data += whole * 64;
+        length -= whole * 64;
+    }
+    if (length > 0) {
+        std::memcpy(m_block.data(), data, static_cast<std::size_t>(length));
+    }
+}
+
+void TBaseHash::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
+    for (; count > 0; --count, blocks += 64) {
+        std::memcpy(m_block.data(), blocks, 64);
+        CompressBlock();
+    }
+}
+
+void TBaseHash::PadAndFinish(bool bigEndianCount, std::uint8_t* digest) {
+    const std::uint64_t bits = m_count << 3;
+    std::size_t fill = static_cast<std::size_t>(m_count & 63);
+    m_block[fill++] = 0x80;
+    // Fewer than nine bytes left for the 80h byte and the count: one extra block.
+    if (fill > 56) {
+        std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(fill), m_block.begin() + 64, 0);
+        CompressBlock();
+        fill = 0;
+    }
+    std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(fill), m_block.begin() + 56, 0);
+    for (int i = 0; i < 8; ++i) {
+        m_block[bigEndianCount ? 63 - i : 56 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    CompressBlock();
+    if (digest != nullptr) {
+        CopyDigestTo(digest);
+    }
+    m_count = 0;
+    // The block buffer still holds the message's last bytes.
+    WipeBytes(m_block.data(), m_block.size());
+}
+
+void TBaseSHA::Finish(std::uint8_t* digest) {
+    PadAndFinish(true, digest);
+}
+
+void TBaseMD::Finish(std::uint8_t* digest) {
+    PadAndFinish(false, digest);
+}
+
+// TSHA1
+
+TSHA1::TSHA1(const std::uint8_t* data, std::uint64_t length) {
+    Restart();
+    Update(data, length);
+}
+
+const THashClass& TSHA1::Class() {
+    return kSha1Class;
+}
+
+void TSHA1::LoadInitialValues() {
+    StoreWords<5>(m_state.data(), kSha1InitialValues, true);
+}
+
+void TSHA1::CompressBlock() {
+    CompressBlocks(m_block.data(), 1);
+}
+
+void TSHA1::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
+    CompressInState<5>(m_state.data(), true, blocks, count, Sha1CompressBlocks);
+}
+
+// TSHA256
+
+TSHA256::TSHA256(const std::uint8_t* data, std::uint64_t length) {
+    Restart();
+    Update(data, length);
+}
+
+const THashClass& TSHA256::Class() {
+    return kSha256Class;
+}
+
+void TSHA256::LoadInitialValues() {
+    StoreWords<8>(m_state.data(), kSha256InitialValues, true);
+}
+
+void TSHA256::CompressBlock() {
+    CompressBlocks(m_block.data(), 1);
+}
+
+void TSHA256::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
+    CompressInState<8>(m_state.data(), true, blocks, count, Sha256CompressBlocks);
+}
+
+// TMD5
+
+TMD5::TMD5(const std::uint8_t* data, std::uint64_t length) {
+    Restart();
+    Update(data, length);
+}
+
+const THashClass& TMD5::Class() {
+    return kMd5Class;
+}
+
+void TMD5::LoadInitialValues() {
+    StoreWords<4>(m_state.data(), kMd5InitialValues, false);
+}
+
+void TMD5::CompressBlock() {
+    CompressBlocks(m_block.data(), 1);
+}
+
+void TMD5::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
+    CompressInState<4>(m_state.data(), false, blocks, count, Md5CompressBlocks);
+}
+
+const THashClass* HashClassOf(std::uint8_t number) {
+    switch (number & 0x7F) {
+    case 0:
+        return &kSha1Class;
+    case 1:
+        return &kMd5Class;
+    case 3:
+        return &kSha256Class;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace rz
