@@ -1,0 +1,274 @@
+// The command line's RSA commands: the "RSA" and "Crypt 'n'Sign" pages over the same components,
+// with the window's key files.
+
+#include "cli/rsa_commands.h"
+
+#include "core/errors.h"
+#include "core/hex.h"
+#include "core/wipe.h"
+#include "rsa/lbasym.h"
+#include "rsa/lbrsa.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+namespace rz {
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kRsaUsage =
+    "usage: rizazovi-cli rsa COMMAND [--size 128|256|512|768|1024] [--keys BASE] ...\n"
+    "  rsa generate [--iterations T]     new key pair into the key files; prints N=, D=, E=\n"
+    "  rsa encrypt  DATA                 prints the enciphered bytes as hexadecimal\n"
+    "  rsa decrypt  DATA                 prints the deciphered bytes, one per character\n"
+    "  rsa sign     [--hash MD5|SHA1] DATA\n"
+    "                                    prints the signature, least significant byte first\n"
+    "  rsa verify   --signature HEX [--hash MD5|SHA1] DATA\n"
+    "DATA: (--data TEXT | --data-file PATH | --data -) [--text]; hexadecimal unless --text.\n"
+    "Key files: BASE.ppr and BASE.ppu; by default rizazovi.ppr and rizazovi.ppu beside the program.\n"
+    "--size defaults to 512, --iterations to 20, --hash to SHA1.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+struct RsaOptions {
+    std::string command;
+    TLbAsymKeySize size = TLbAsymKeySize::aks512;
+    std::optional<std::string> keys;
+    std::optional<std::string> iterations;
+    TRSAHashMethod hash = TRSAHashMethod::hmSHA1;
+    std::optional<std::string> signature;
+    std::optional<std::string> data, dataFile;
+    bool text = false;
+};
+
+bool NeedsData(const std::string& command) {
+    return command != "generate";
+}
+
+RsaOptions ParseRsa(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        throw UsageError{"rsa needs a command"};
+    }
+    RsaOptions o;
+    o.command = args[0];
+    if (o.command != "generate" && o.command != "encrypt" && o.command != "decrypt" && o.command != "sign" &&
+        o.command != "verify") {
+        throw UsageError{"unknown rsa command " + o.command};
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                throw UsageError{a + " needs a value"};
+            }
+            return args[++i];
+        };
+        if (a == "--size") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long bits = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || bits < 0 || bits > INT_MAX ||
+                !KeySizeFromBits(static_cast<int>(bits), o.size)) {
+                throw UsageError{"--size takes 128, 256, 512, 768 or 1024"};
+            }
+        } else if (a == "--keys") {
+            o.keys = value();
+            if (o.keys->empty()) {
+                throw UsageError{"--keys needs a path"};
+            }
+        } else if (a == "--iterations" && o.command == "generate") {
+            o.iterations = value();
+        } else if (a == "--hash" && (o.command == "sign" || o.command == "verify")) {
+            const std::string v = value();
+            if (v == "MD5") {
+                o.hash = TRSAHashMethod::hmMD5;
+            } else if (v == "SHA1") {
+                o.hash = TRSAHashMethod::hmSHA1;
+            } else {
+                throw UsageError{"--hash takes MD5 or SHA1"};
+            }
+        } else if (a == "--signature" && o.command == "verify") {
+            o.signature = value();
+        } else if (a == "--data" && NeedsData(o.command)) {
+            o.data = value();
+        } else if (a == "--data-file" && NeedsData(o.command)) {
+            o.dataFile = value();
+        } else if (a == "--text" && NeedsData(o.command)) {
+            o.text = true;
+        } else {
+            throw UsageError{"unknown argument " + a + " for rsa " + o.command};
+        }
+    }
+    if (NeedsData(o.command) && o.data.has_value() == o.dataFile.has_value()) {
+        throw UsageError{"give exactly one of --data and --data-file"};
+    }
+    if (o.command == "verify" && !o.signature) {
+        throw UsageError{"rsa verify needs --signature"};
+    }
+    return o;
+}
+
+// The page's iterations field: a decimal integer, 20 when the text is not one, kept modulo 256.
+std::uint8_t IterationsFromText(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    const bool valid = !text.empty() && *end == '\0' && errno == 0 && n >= INT_MIN && n <= INT_MAX &&
+                       text.find_first_of(" \t\n") == std::string::npos;
+    return static_cast<std::uint8_t>(valid ? static_cast<unsigned long long>(n) & 0xFF : 20);
+}
+
+std::string ReadAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string WithoutBlanks(std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return text;
+}
+
+// The data of the command: whole, as bytes; hexadecimal digits (blanks and line breaks removed)
+// unless --text.
+ByteString ReadData(const RsaOptions& o, std::istream& in) {
+    std::string raw;
+    if (o.data && *o.data == "-") {
+        raw = ReadAll(in);
+    } else if (o.data) {
+        raw = *o.data;
+    } else {
+        std::ifstream file(*o.dataFile, std::ios::binary);
+        if (!file) {
+            throw RzError("Cannot open data file " + *o.dataFile);
+        }
+        raw = ReadAll(file);
+    }
+    return o.text ? BytesFromText(raw) : HexToBytes(WithoutBlanks(raw));
+}
+
+std::string DefaultKeyBase() {
+    return (ExecutablePath().parent_path() / "rizazovi").string();
+}
+
+void CopyKeys(const TLbRSA& from, TLbRSASSA& to) {
+    to.PrivateKey().Modulus().CopyFrom(from.PrivateKey().Modulus());
+    to.PrivateKey().Exponent().CopyFrom(from.PrivateKey().Exponent());
+    to.PublicKey().Modulus().CopyFrom(from.PublicKey().Modulus());
+    to.PublicKey().Exponent().CopyFrom(from.PublicKey().Exponent());
+}
+
+void WriteBytes(std::ostream& out, Bytes bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int Run(const RsaOptions& o, std::ostream& out, std::istream& in) {
+    const std::string base = o.keys ? *o.keys : DefaultKeyBase();
+    const std::string privateName = base + ".ppr";
+    const std::string publicName = base + ".ppu";
+
+    TLbRSA rsa;
+    TLbRSASSA ssa;
+    // As "Generate Key Pair" does: the cipher component first, then the signature component, which
+    // refuses 128 bits.
+    rsa.SetKeySize(o.size);
+    ssa.SetKeySize(rsa.KeySize());
+
+    if (o.command == "generate") {
+        const std::uint8_t t = IterationsFromText(o.iterations.value_or("20"));
+        rsa.PrimeTestIterations = t;
+        ssa.PrimeTestIterations = t;
+        rsa.GenerateKeyPair();
+        CopyKeys(rsa, ssa);
+        SaveKeyPair(rsa.PrivateKey(), rsa.PublicKey(), privateName, publicName);
+        out << "N=" << rsa.PrivateKey().Modulus().ToHexText() << '\n';
+        out << "D=" << rsa.PrivateKey().Exponent().ToHexText() << '\n';
+        out << "E=" << rsa.PublicKey().Exponent().ToHexText() << '\n';
+        return 0;
+    }
+
+    LoadKeyPair(rsa.PrivateKey(), rsa.PublicKey(), privateName, publicName);
+    CopyKeys(rsa, ssa);
+    const Wiped<ByteString> data(ReadData(o, in));
+
+    if (o.command == "encrypt") {
+        out << BytesToHex(EncipherBytes(data.value, rsa.PublicKey())) << '\n';
+        return 0;
+    }
+    if (o.command == "decrypt") {
+        const Wiped<ByteString> plain(DecipherBytes(data.value, rsa.PrivateKey()));
+        WriteBytes(out, plain.value);
+        out << '\n';
+        return 0;
+    }
+    ssa.HashMethod = o.hash;
+    if (o.command == "sign") {
+        ssa.SignBuffer(data.value);
+        out << ssa.Signature().ToHexText() << '\n';
+        return 0;
+    }
+
+    // verify: the signature, least significant byte first as sign prints it, comes in through
+    // OnGetSignature.
+    const ByteString signature = HexToBytes(WithoutBlanks(*o.signature));
+    if (signature.size() > TRSASignatureBlock().size()) {
+        throw UsageError{"--signature takes at most 128 bytes"};
+    }
+    ssa.OnGetSignature = [&signature](TLbRSASSA&, TRSASignatureBlock& block) {
+        std::copy(signature.begin(), signature.end(), block.begin());
+    };
+    if (ssa.VerifyBuffer(data.value)) {
+        out << "RSA signature verification PASSED OK\n";
+        return 0;
+    }
+    out << "RSA signature verification FAILED\n";
+    return kExitError;
+}
+
+} // namespace
+
+int RunRsaCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  std::istream& in) {
+    try {
+        const RsaOptions o = ParseRsa(args);
+        const int code = Run(o, out, in);
+        out.flush();
+        return code;
+    } catch (const UsageError& e) {
+        err << "rizazovi-cli: " << e.message << "\n\n" << kRsaUsage;
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << e.what() << '\n';
+        return kExitError;
+    }
+}
+
+int RunRsaCommand(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kRsaUsage;
+        return 0;
+    }
+    return RunRsaCommand(args, std::cout, std::cerr, std::cin);
+}
+
+} // namespace rz
+
+// Entry point the command line's main routine calls for `rizazovi-cli rsa ...`.
+int RunRsaCommandIfPresent(int argc, char** argv) {
+    return rz::RunRsaCommand(argc, argv);
+}
