@@ -1,0 +1,408 @@
+// Comparison and arithmetic of TLbBigInt on 64-bit limbs.
+#include "core/errors.h"
+#include "rsa/lbbigint.h"
+#include "rsa/lbbigint_limbs.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace rz {
+
+namespace limbs {
+
+void Mul(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
+    std::fill(r, r + an + bn, Limb{0});
+    for (std::size_t i = 0; i < an; ++i) {
+        Limb carry = 0;
+        const Limb ai = a[i];
+        for (std::size_t j = 0; j < bn; ++j) {
+            const Wide t = static_cast<Wide>(ai) * b[j] + r[i + j] + carry;
+            r[i + j] = static_cast<Limb>(t);
+            carry = static_cast<Limb>(t >> 64);
+        }
+        r[i + bn] = carry;
+    }
+}
+
+void Sqr(Limb* r, const Limb* a, std::size_t n) {
+    std::fill(r, r + 2 * n, Limb{0});
+    // Products below the diagonal once, then doubled, then the squares added.
+    for (std::size_t i = 0; i < n; ++i) {
+        Limb carry = 0;
+        const Limb ai = a[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Wide t = static_cast<Wide>(ai) * a[j] + r[i + j] + carry;
+            r[i + j] = static_cast<Limb>(t);
+            carry = static_cast<Limb>(t >> 64);
+        }
+        r[i + n] = carry;
+    }
+    Limb top = 0;
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        const Limb x = r[i];
+        r[i] = (x << 1) | top;
+        top = x >> 63;
+    }
+    Limb carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Wide sq = static_cast<Wide>(a[i]) * a[i];
+        Wide t = static_cast<Wide>(r[2 * i]) + static_cast<Limb>(sq) + carry;
+        r[2 * i] = static_cast<Limb>(t);
+        t = static_cast<Wide>(r[2 * i + 1]) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(t >> 64);
+        r[2 * i + 1] = static_cast<Limb>(t);
+        carry = static_cast<Limb>(t >> 64);
+    }
+}
+
+void DivMod(const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* q, Limb* r) {
+    if (bn == 1) {
+        const Limb d = b[0];
+        Limb rem = 0;
+        for (std::size_t i = an; i-- > 0;) {
+            const Wide cur = (static_cast<Wide>(rem) << 64) | a[i];
+            const Limb qi = static_cast<Limb>(cur / d);
+            rem = static_cast<Limb>(cur - static_cast<Wide>(qi) * d);
+            if (q != nullptr) {
+                q[i] = qi;
+            }
+        }
+        if (r != nullptr) {
+            r[0] = rem;
+        }
+        return;
+    }
+    // Long division (Knuth, algorithm D): the divisor is shifted so that its top bit is set,
+    // each quotient limb is estimated from the top two limbs and corrected at most twice.
+    const int s = std::countl_zero(b[bn - 1]);
+    Scratch vn(bn);
+    Scratch un(an + 1);
+    for (std::size_t i = bn; i-- > 0;) {
+        vn[i] = (b[i] << s) | (s != 0 && i > 0 ? b[i - 1] >> (64 - s) : 0);
+    }
+    un[an] = s != 0 ? a[an - 1] >> (64 - s) : 0;
+    for (std::size_t i = an; i-- > 0;) {
+        un[i] = (a[i] << s) | (s != 0 && i > 0 ? a[i - 1] >> (64 - s) : 0);
+    }
+    const Limb vtop = vn[bn - 1];
+    const Limb vnext = vn[bn - 2];
+    for (std::size_t j = an - bn + 1; j-- > 0;) {
+        const Wide num = (static_cast<Wide>(un[j + bn]) << 64) | un[j + bn - 1];
+        Wide qhat = num / vtop;
+        Wide rhat = num - qhat * vtop;
+        while ((qhat >> 64) != 0 || qhat * vnext > ((rhat << 64) | un[j + bn - 2])) {
+            --qhat;
+            rhat += vtop;
+            if ((rhat >> 64) != 0) {
+                break;
+            }
+        }
+        Limb qd = static_cast<Limb>(qhat);
+        Limb carry = 0;
+        Limb borrow = 0;
+        for (std::size_t i = 0; i < bn; ++i) {
+            const Wide p = static_cast<Wide>(qd) * vn[i] + carry;
+            carry = static_cast<Limb>(p >> 64);
+            const Limb plo = static_cast<Limb>(p);
+            const Limb x = un[i + j];
+            const Limb d = x - plo;
+            const Limb b1 = x < plo;
+            un[i + j] = d - borrow;
+            borrow = b1 | static_cast<Limb>(d < borrow);
+        }
+        {
+            const Limb x = un[j + bn];
+            const Limb d = x - carry;
+            const Limb b1 = x < carry;
+            un[j + bn] = d - borrow;
+            borrow = b1 | static_cast<Limb>(d < borrow);
+        }
+        if (borrow != 0) {
+            // The estimate was one too large: add the divisor back.
+            --qd;
+            Limb c = 0;
+            for (std::size_t i = 0; i < bn; ++i) {
+                const Wide t = static_cast<Wide>(un[i + j]) + vn[i] + c;
+                un[i + j] = static_cast<Limb>(t);
+                c = static_cast<Limb>(t >> 64);
+            }
+            un[j + bn] += c;
+        }
+        if (q != nullptr) {
+            q[j] = qd;
+        }
+    }
+    if (r != nullptr) {
+        for (std::size_t i = 0; i < bn; ++i) {
+            r[i] = (un[i] >> s) | (s != 0 ? un[i + 1] << (64 - s) : 0);
+        }
+    }
+}
+
+} // namespace limbs
+
+using limbs::Limb;
+using limbs::Scratch;
+
+int TLbBigInt::CompareMagnitude(const TLbBigInt& a, const TLbBigInt& b) {
+    a.RequireNumber();
+    b.RequireNumber();
+    return limbs::Compare(a.Limbs(), a.SignificantLimbs(), b.Limbs(), b.SignificantLimbs());
+}
+
+int TLbBigInt::Compare(const TLbBigInt& a, const TLbBigInt& b) {
+    a.RequireNumber();
+    b.RequireNumber();
+    const bool aNeg = a.IsNegative() && a.SignificantLimbs() > 0;
+    const bool bNeg = b.IsNegative() && b.SignificantLimbs() > 0;
+    if (aNeg != bNeg) {
+        return aNeg ? -1 : 1;
+    }
+    const int m = limbs::Compare(a.Limbs(), a.SignificantLimbs(), b.Limbs(), b.SignificantLimbs());
+    return aNeg ? -m : m;
+}
+
+bool TLbBigInt::IsZero() const {
+    return m_used > 0 && SignificantLimbs() == 0;
+}
+
+bool TLbBigInt::IsOne() const {
+    return m_used > 0 && !IsNegative() && SignificantLimbs() == 1 && Limbs()[0] == 1;
+}
+
+bool TLbBigInt::IsOdd() const {
+    return m_used > 0 && (Bytes8()[0] & 1) != 0;
+}
+
+bool TLbBigInt::IsEven() const {
+    return m_used > 0 && (Bytes8()[0] & 1) == 0;
+}
+
+namespace {
+
+// out = (-1)^aNeg |a| + (-1)^bNeg |b|; out may be a or b.
+struct SignedSum {
+    static void Run(const Limb* a, std::size_t an, bool aNeg, const Limb* b, std::size_t bn, bool bNeg,
+                    Scratch& out, bool& outNeg) {
+        if (aNeg == bNeg) {
+            if (an < bn) {
+                std::swap(a, b);
+                std::swap(an, bn);
+            }
+            out.Resize(an + 1);
+            out[an] = limbs::Add(out.data(), a, an, b, bn);
+            outNeg = aNeg;
+            return;
+        }
+        const int c = limbs::Compare(a, an, b, bn);
+        if (c == 0) {
+            out.Resize(1);
+            outNeg = false;
+            return;
+        }
+        if (c < 0) {
+            std::swap(a, b);
+            std::swap(an, bn);
+            std::swap(aNeg, bNeg);
+        }
+        out.Resize(an);
+        limbs::Sub(out.data(), a, an, b, bn);
+        outNeg = aNeg;
+    }
+};
+
+} // namespace
+
+void TLbBigInt::Add(const TLbBigInt& other) {
+    Scratch out;
+    bool neg = false;
+    SignedSum::Run(Limbs(), SignificantLimbs(), IsNegative(), other.Limbs(), other.SignificantLimbs(),
+                   other.IsNegative(), out, neg);
+    AssignMagnitude(out.data(), out.size(), neg);
+}
+
+void TLbBigInt::Subtract(const TLbBigInt& other) {
+    Scratch out;
+    bool neg = false;
+    SignedSum::Run(Limbs(), SignificantLimbs(), IsNegative(), other.Limbs(), other.SignificantLimbs(),
+                   !other.IsNegative(), out, neg);
+    AssignMagnitude(out.data(), out.size(), neg);
+}
+
+void TLbBigInt::AddByte(std::uint8_t d) {
+    RequireNumber();
+    Add(FromNumber(d));
+}
+
+void TLbBigInt::SubtractByte(std::uint8_t d) {
+    RequireNumber();
+    Subtract(FromNumber(d));
+}
+
+void TLbBigInt::Multiply(const TLbBigInt& other) {
+    RequireNumber();
+    other.RequireNumber();
+    const std::size_t an = SignificantLimbs();
+    const std::size_t bn = other.SignificantLimbs();
+    if (an == 0 || bn == 0) {
+        AssignMagnitude(Limbs(), 0, false);
+        return;
+    }
+    Scratch r(an + bn);
+    if (this == &other) {
+        limbs::Sqr(r.data(), Limbs(), an);
+    } else {
+        limbs::Mul(r.data(), Limbs(), an, other.Limbs(), bn);
+    }
+    AssignMagnitude(r.data(), r.size(), IsNegative() != other.IsNegative());
+}
+
+void TLbBigInt::MultiplyByte(std::uint8_t b) {
+    RequireNumber();
+    Multiply(FromNumber(b));
+}
+
+void TLbBigInt::DivMod(const TLbBigInt& a, const TLbBigInt& b, TLbBigInt& q, TLbBigInt& r) {
+    a.RequireNumber();
+    b.RequireNumber();
+    const std::size_t bn = b.SignificantLimbs();
+    if (bn == 0) {
+        throw RzError("Division by zero");
+    }
+    const std::size_t an = a.SignificantLimbs();
+    Scratch qm(std::max<std::size_t>(an, 1) + 1);
+    Scratch rm(std::max(an, bn));
+    if (limbs::Compare(a.Limbs(), an, b.Limbs(), bn) < 0) {
+        std::copy(a.Limbs(), a.Limbs() + an, rm.data());
+    } else {
+        limbs::DivMod(a.Limbs(), an, b.Limbs(), bn, qm.data(), rm.data());
+    }
+    const bool aNeg = a.IsNegative() && an > 0;
+    const bool qNeg = aNeg != b.IsNegative();
+    // Euclidean remainder: a negative dividend with a remainder moves one step further.
+    if (aNeg && limbs::Trim(rm.data(), rm.size()) > 0) {
+        const Limb one = 1;
+        limbs::Add(qm.data(), qm.data(), qm.size(), &one, 1);
+        limbs::Sub(rm.data(), b.Limbs(), bn, rm.data(), bn);
+    }
+    q.AssignMagnitude(qm.data(), qm.size(), qNeg);
+    r.AssignMagnitude(rm.data(), rm.size(), false);
+}
+
+void TLbBigInt::Divide(const TLbBigInt& divisor) {
+    TLbBigInt rest;
+    DivMod(*this, divisor, *this, rest);
+}
+
+void TLbBigInt::Modulo(const TLbBigInt& divisor) {
+    TLbBigInt quotient;
+    DivMod(*this, divisor, quotient, *this);
+}
+
+void TLbBigInt::ShiftRight(std::int32_t k) {
+    RequireNumber();
+    const std::size_t n = SignificantLimbs();
+    const std::size_t limbShift = static_cast<std::size_t>(std::max(k, 0)) / 64;
+    const int bitShift = std::max(k, 0) % 64;
+    if (limbShift >= n) {
+        AssignMagnitude(Limbs(), 0, false);
+        return;
+    }
+    Scratch r(n - limbShift);
+    const Limb* a = Limbs();
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        const std::size_t src = i + limbShift;
+        r[i] = (a[src] >> bitShift) | (bitShift != 0 && src + 1 < n ? a[src + 1] << (64 - bitShift) : 0);
+    }
+    AssignMagnitude(r.data(), r.size(), IsNegative());
+}
+
+void TLbBigInt::ShiftLeft(std::int32_t k) {
+    RequireNumber();
+    const std::size_t n = SignificantLimbs();
+    if (n == 0 || k <= 0) {
+        Normalize();
+        return;
+    }
+    const std::size_t limbShift = static_cast<std::size_t>(k) / 64;
+    const int bitShift = k % 64;
+    if (n + limbShift + 1 > (static_cast<std::size_t>(1) << 21)) {
+        throw RzError("Number too large");
+    }
+    Scratch r(n + limbShift + 1);
+    const Limb* a = Limbs();
+    for (std::size_t i = 0; i <= n; ++i) {
+        const Limb lo = i < n ? a[i] << bitShift : 0;
+        const Limb hi = (bitShift != 0 && i > 0) ? a[i - 1] >> (64 - bitShift) : 0;
+        r[i + limbShift] = lo | hi;
+    }
+    AssignMagnitude(r.data(), r.size(), IsNegative());
+}
+
+TLbBigInt TLbBigInt::Sum(const TLbBigInt& a, const TLbBigInt& b) {
+    TLbBigInt r(a);
+    r.Add(b);
+    return r;
+}
+
+TLbBigInt TLbBigInt::Difference(const TLbBigInt& a, const TLbBigInt& b) {
+    TLbBigInt r(a);
+    r.Subtract(b);
+    return r;
+}
+
+TLbBigInt TLbBigInt::Product(const TLbBigInt& a, const TLbBigInt& b) {
+    TLbBigInt r(a);
+    if (&a == &b) {
+        r.Multiply(r);
+    } else {
+        r.Multiply(b);
+    }
+    return r;
+}
+
+TLbBigInt TLbBigInt::Quotient(const TLbBigInt& a, const TLbBigInt& b) {
+    TLbBigInt q;
+    TLbBigInt r;
+    DivMod(a, b, q, r);
+    return q;
+}
+
+TLbBigInt TLbBigInt::Remainder(const TLbBigInt& a, const TLbBigInt& m) {
+    TLbBigInt q;
+    TLbBigInt r;
+    DivMod(a, m, q, r);
+    return r;
+}
+
+TLbBigInt operator+(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Sum(a, b);
+}
+TLbBigInt operator-(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Difference(a, b);
+}
+TLbBigInt operator*(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Product(a, b);
+}
+TLbBigInt operator/(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Quotient(a, b);
+}
+TLbBigInt operator%(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Remainder(a, b);
+}
+bool operator==(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Compare(a, b) == 0;
+}
+bool operator<(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Compare(a, b) < 0;
+}
+bool operator>(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Compare(a, b) > 0;
+}
+bool operator<=(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Compare(a, b) <= 0;
+}
+bool operator>=(const TLbBigInt& a, const TLbBigInt& b) {
+    return TLbBigInt::Compare(a, b) >= 0;
+}
+
+} // namespace rz

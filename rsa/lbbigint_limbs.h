@@ -1,0 +1,122 @@
+#pragma once
+
+// Kernels of the big integers on little-endian runs of 64-bit limbs. Counts are limb counts;
+// "trimmed" means the top limb is not zero (a count of 0 stands for zero).
+
+#include "core/wipe.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rz::limbs {
+
+using Limb = std::uint64_t;
+using Wide = unsigned __int128;
+
+// A scratch run of limbs that is wiped when released.
+class Scratch {
+public:
+    explicit Scratch(std::size_t count = 0) : m_v(count, 0) {}
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { Wipe(); }
+    Limb* data() { return m_v.data(); }
+    const Limb* data() const { return m_v.data(); }
+    std::size_t size() const { return m_v.size(); }
+    Limb& operator[](std::size_t i) { return m_v[i]; }
+    Limb operator[](std::size_t i) const { return m_v[i]; }
+    void Resize(std::size_t count) {
+        Wipe();
+        m_v.assign(count, 0);
+    }
+
+private:
+    void Wipe() {
+        if (!m_v.empty()) {
+            WipeBytes(m_v.data(), static_cast<std::ptrdiff_t>(m_v.size() * sizeof(Limb)));
+        }
+    }
+    std::vector<Limb> m_v;
+};
+
+inline std::size_t Trim(const Limb* a, std::size_t n) {
+    while (n > 0 && a[n - 1] == 0) {
+        --n;
+    }
+    return n;
+}
+
+// -1, 0, 1 for trimmed runs.
+inline int Compare(const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
+    if (an != bn) {
+        return an < bn ? -1 : 1;
+    }
+    for (std::size_t i = an; i-- > 0;) {
+        if (a[i] != b[i]) {
+            return a[i] < b[i] ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+// r[0..an) = a + b with an >= bn; returns the carry. r may be a.
+inline Limb Add(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
+    Limb carry = 0;
+    for (std::size_t i = 0; i < an; ++i) {
+        const Wide t = static_cast<Wide>(a[i]) + (i < bn ? b[i] : 0) + carry;
+        r[i] = static_cast<Limb>(t);
+        carry = static_cast<Limb>(t >> 64);
+    }
+    return carry;
+}
+
+// r[0..an) = a - b with an >= bn; returns the borrow (1 when b > a). r may be a.
+inline Limb Sub(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
+    Limb borrow = 0;
+    for (std::size_t i = 0; i < an; ++i) {
+        const Limb x = a[i];
+        const Limb y = i < bn ? b[i] : 0;
+        const Limb d = x - y;
+        const Limb b1 = x < y;
+        r[i] = d - borrow;
+        borrow = b1 | static_cast<Limb>(d < borrow);
+    }
+    return borrow;
+}
+
+// r[0..an+bn) = a * b; r must not overlap a or b.
+void Mul(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size_t bn);
+// r[0..2n) = a * a; r must not overlap a.
+void Sqr(Limb* r, const Limb* a, std::size_t n);
+
+// Division of a (an limbs) by trimmed b (bn >= 1 limbs, an >= bn): q gets an - bn + 1 limbs
+// (may be null), r gets bn limbs (may be null).
+void DivMod(const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* q, Limb* r);
+
+// Montgomery arithmetic modulo an odd modulus of n limbs (R = 2^(64n)).
+class Montgomery {
+public:
+    Montgomery(const Limb* m, std::size_t n);
+    std::size_t Limbs() const { return m_n; }
+    // r = a * b / R mod m for a, b < m; r may alias a or b.
+    void Mul(Limb* r, const Limb* a, const Limb* b) const;
+    // r = a * R mod m for a < m.
+    void ToMont(Limb* r, const Limb* a) const;
+    // r = a / R mod m.
+    void FromMont(Limb* r, const Limb* a) const;
+    // R mod m: one in Montgomery form.
+    const Limb* One() const { return m_one.data(); }
+
+private:
+    void Reduce(Limb* r, Limb* t) const;
+
+    std::size_t m_n;
+    Scratch m_m;
+    Limb m_inv; // -m^-1 mod 2^64
+    Scratch m_rr;
+    Scratch m_one;
+    mutable Scratch m_t;
+};
+
+} // namespace rz::limbs

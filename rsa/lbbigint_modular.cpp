@@ -1,0 +1,215 @@
+// Modular power (Montgomery multiplication for odd moduli) and modular inverse of TLbBigInt.
+#include "rsa/lbbigint_modular.h"
+#include "core/errors.h"
+#include "rsa/lbbigint.h"
+#include "rsa/lbbigint_limbs.h"
+
+#include <algorithm>
+
+namespace rz {
+
+namespace limbs {
+
+Montgomery::Montgomery(const Limb* m, std::size_t n) : m_n(n), m_m(n), m_rr(n), m_one(n), m_t(2 * n + 1) {
+    std::copy(m, m + n, m_m.data());
+    // Newton's iteration for m^-1 mod 2^64: m0 * m0 = 1 mod 8, each step doubles the good bits.
+    Limb x = m[0];
+    for (int i = 0; i < 5; ++i) {
+        x *= 2 - m[0] * x;
+    }
+    m_inv = 0 - x;
+    Scratch power(2 * n + 1);
+    power[n] = 1;
+    DivMod(power.data(), n + 1, m, n, nullptr, m_one.data());
+    power[n] = 0;
+    power[2 * n] = 1;
+    DivMod(power.data(), 2 * n + 1, m, n, nullptr, m_rr.data());
+}
+
+void Montgomery::Reduce(Limb* r, Limb* t) const {
+    const std::size_t n = m_n;
+    const Limb* m = m_m.data();
+    Limb top = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Limb u = t[i] * m_inv;
+        Limb carry = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const Wide w = static_cast<Wide>(u) * m[j] + t[i + j] + carry;
+            t[i + j] = static_cast<Limb>(w);
+            carry = static_cast<Limb>(w >> 64);
+        }
+        const Wide w = static_cast<Wide>(t[i + n]) + carry + top;
+        t[i + n] = static_cast<Limb>(w);
+        top = static_cast<Limb>(w >> 64);
+    }
+    // The value t[n..2n) + top * R is below 2m: subtract m once when it is not below m,
+    // choosing by mask rather than by branch.
+    const Limb borrow = Sub(r, t + n, n, m, n);
+    const Limb mask = 0 - (top | (borrow ^ 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = (r[i] & mask) | (t[n + i] & ~mask);
+    }
+}
+
+void Montgomery::Mul(Limb* r, const Limb* a, const Limb* b) const {
+    Limb* t = m_t.data();
+    if (a == b) {
+        Sqr(t, a, m_n);
+    } else {
+        limbs::Mul(t, a, m_n, b, m_n);
+    }
+    t[2 * m_n] = 0;
+    Reduce(r, t);
+}
+
+void Montgomery::ToMont(Limb* r, const Limb* a) const {
+    Mul(r, a, m_rr.data());
+}
+
+void Montgomery::FromMont(Limb* r, const Limb* a) const {
+    Limb* t = m_t.data();
+    std::fill(t, t + 2 * m_n + 1, Limb{0});
+    std::copy(a, a + m_n, t);
+    Reduce(r, t);
+}
+
+namespace {
+
+bool ExponentBit(const Limb* e, std::size_t k) {
+    return ((e[k / 64] >> (k % 64)) & 1) != 0;
+}
+
+} // namespace
+
+void MontPower(const Montgomery& ctx, const Limb* base, const Limb* e, std::size_t ebits, Limb* out) {
+    const std::size_t n = ctx.Limbs();
+    if (ebits == 0) {
+        std::copy(ctx.One(), ctx.One() + n, out);
+        return;
+    }
+    // Fixed windows with a multiplication for every window and a table read that touches every
+    // entry, so that the run does not depend on the exponent's bits beyond its length.
+    const std::size_t w = ebits <= 32 ? 1 : (ebits <= 256 ? 4 : 5);
+    const std::size_t entries = std::size_t{1} << w;
+    Scratch table(entries * n);
+    std::copy(ctx.One(), ctx.One() + n, table.data());
+    ctx.ToMont(table.data() + n, base);
+    for (std::size_t k = 2; k < entries; ++k) {
+        ctx.Mul(table.data() + k * n, table.data() + (k - 1) * n, table.data() + n);
+    }
+    Scratch acc(n);
+    Scratch pick(n);
+    const std::size_t windows = (ebits + w - 1) / w;
+    for (std::size_t win = windows; win-- > 0;) {
+        Limb idx = 0;
+        for (std::size_t b = w; b-- > 0;) {
+            const std::size_t bit = win * w + b;
+            idx = (idx << 1) | (bit < ebits && ExponentBit(e, bit) ? 1 : 0);
+        }
+        std::fill(pick.data(), pick.data() + n, Limb{0});
+        for (std::size_t k = 0; k < entries; ++k) {
+            const Limb diff = static_cast<Limb>(k) ^ idx;
+            const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
+            const Limb* entry = table.data() + k * n;
+            for (std::size_t i = 0; i < n; ++i) {
+                pick[i] |= entry[i] & mask;
+            }
+        }
+        if (win == windows - 1) {
+            std::copy(pick.data(), pick.data() + n, acc.data());
+            continue;
+        }
+        for (std::size_t s = 0; s < w; ++s) {
+            ctx.Mul(acc.data(), acc.data(), acc.data());
+        }
+        ctx.Mul(acc.data(), acc.data(), pick.data());
+    }
+    std::copy(acc.data(), acc.data() + n, out);
+}
+
+} // namespace limbs
+
+using limbs::Limb;
+using limbs::Scratch;
+
+TLbBigInt TLbBigInt::ModPower(const TLbBigInt& b, const TLbBigInt& e, const TLbBigInt& m) {
+    b.RequireNumber();
+    e.RequireNumber();
+    m.RequireNumber();
+    const std::size_t en = e.SignificantLimbs();
+    if (en == 0) {
+        return FromNumber(1);
+    }
+    const std::size_t mn = m.SignificantLimbs();
+    if (mn == 0) {
+        throw RzError("Division by zero");
+    }
+    if (mn == 1 && m.Limbs()[0] == 1) {
+        return FromNumber(0);
+    }
+    const TLbBigInt base = Remainder(b, m);
+    Scratch bl(mn);
+    std::copy(base.Limbs(), base.Limbs() + base.SignificantLimbs(), bl.data());
+    const std::size_t ebits = static_cast<std::size_t>(e.BitLength());
+    Scratch result(mn);
+    if ((m.Limbs()[0] & 1) != 0) {
+        const limbs::Montgomery ctx(m.Limbs(), mn);
+        Scratch mont(mn);
+        limbs::MontPower(ctx, bl.data(), e.Limbs(), ebits, mont.data());
+        ctx.FromMont(result.data(), mont.data());
+    } else {
+        // Even modulus: square and multiply with a full division for every reduction.
+        Scratch t(2 * mn);
+        result[0] = 1;
+        for (std::size_t k = ebits; k-- > 0;) {
+            limbs::Sqr(t.data(), result.data(), mn);
+            limbs::DivMod(t.data(), 2 * mn, m.Limbs(), mn, nullptr, result.data());
+            if (((e.Limbs()[k / 64] >> (k % 64)) & 1) != 0) {
+                limbs::Mul(t.data(), result.data(), mn, bl.data(), mn);
+                limbs::DivMod(t.data(), 2 * mn, m.Limbs(), mn, nullptr, result.data());
+            }
+        }
+    }
+    TLbBigInt r(static_cast<std::int32_t>(mn * 8));
+    r.AssignMagnitude(result.data(), mn, false);
+    return r;
+}
+
+bool TLbBigInt::ModInverse(const TLbBigInt& x, const TLbBigInt& m, TLbBigInt& r) {
+    x.RequireNumber();
+    m.RequireNumber();
+    if (m.SignificantLimbs() == 0) {
+        throw RzError("Division by zero");
+    }
+    TLbBigInt modulus(m);
+    modulus.Normalize();
+    if (modulus.IsNegative()) {
+        modulus.Negate();
+    }
+    if (modulus.IsOne()) {
+        r = FromNumber(0);
+        return true;
+    }
+    // Extended Euclid: r0 = s0 * x (mod m) and r1 = s1 * x (mod m) throughout.
+    TLbBigInt r0(modulus);
+    TLbBigInt r1 = Remainder(x, modulus);
+    TLbBigInt s0 = FromNumber(0);
+    TLbBigInt s1 = FromNumber(1);
+    TLbBigInt q;
+    TLbBigInt rest;
+    while (!r1.IsZero()) {
+        DivMod(r0, r1, q, rest);
+        r0 = std::move(r1);
+        r1 = std::move(rest);
+        q.Multiply(s1);
+        s0.Subtract(q);
+        std::swap(s0, s1);
+    }
+    if (!r0.IsOne()) {
+        return false;
+    }
+    r = Remainder(s0, modulus);
+    return true;
+}
+
+} // namespace rz
