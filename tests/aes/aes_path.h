@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ciphers/aes_block.h"
+#include "core/bytestring.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace rz::test {
+
+// Runs a test once on the table rounds and once on the AES instructions (skipped without them).
+class AesPathTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !AesHardwareAvailable()) {
+            GTEST_SKIP() << "no AES instructions on this processor";
+        }
+        m_previous = AesUseHardware(GetParam());
+    }
+    void TearDown() override { AesUseHardware(m_previous); }
+
+private:
+    bool m_previous = false;
+};
+
+inline std::string AesPathName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Instructions" : "Tables";
+}
+
+inline std::array<std::uint8_t, 16> Key16(const ByteString& bytes) {
+    if (bytes.size() != 16) {
+        throw std::invalid_argument("an AES-128 key has 16 bytes");
+    }
+    std::array<std::uint8_t, 16> key{};
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    return key;
+}
+
+} // namespace rz::test
