@@ -1,0 +1,568 @@
+#include "app/des_page.h"
+
+#include "app/error_report.h"
+#include "core/errors.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace rz {
+
+namespace {
+
+using enum DesControl;
+
+// Key fields take ISO 8859-1 only and turn typed letters into capitals.
+class KeyValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*pos*/) const override {
+        for (const QChar ch : input) {
+            if (ch.unicode() > 0xFF) {
+                return Invalid;
+            }
+        }
+        const QByteArray latin = input.toLatin1();
+        const std::string upper = DesPageModel::UpperCaseTyped(std::string_view(latin.data(), latin.size()));
+        input = QString::fromLatin1(upper.data(), static_cast<qsizetype>(upper.size()));
+        return Acceptable;
+    }
+};
+
+QString FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The name a user knows a field by, for error messages.
+QString FieldName(DesControl c) {
+    switch (c) {
+    case cxTextEdit_KeyA:
+        return QStringLiteral("Key A");
+    case cxTextEdit_KeyB:
+        return QStringLiteral("Key B");
+    case cxTextEdit_KeyC:
+        return QStringLiteral("Key C");
+    case cxTextEdit_IV:
+        return QStringLiteral("Initial Vector");
+    case cxMemo_Data:
+        return QStringLiteral("Data");
+    case cxMemo_Result:
+        return QStringLiteral("Result");
+    default:
+        return QString::fromLatin1(ControlName(c).data(), static_cast<qsizetype>(ControlName(c).size()));
+    }
+}
+
+std::string ToLatin1(const QString& text, DesControl c) {
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0xFF) {
+            throw RzError(
+                ("The " + FieldName(c) + " field holds a character outside ISO 8859-1").toStdString());
+        }
+    }
+    const QByteArray latin = text.toLatin1();
+    return std::string(latin.constData(), static_cast<std::size_t>(latin.size()));
+}
+
+// Text controls end at their first character of code 0, as the system's edit controls do.
+std::string UpToNul(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
+QFont FixedFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QLabel* FieldLabel(const QString& caption, QWidget* buddy) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+DesPage::DesPage(QWidget* parent) : QWidget(parent), m_model(*this) {
+    BuildWidgets();
+    BuildLayout();
+    m_model.Initialize();
+    Connect();
+}
+
+template <class W> W* DesPage::Make(DesControl c) {
+    auto* w = new W(this);
+    w->setObjectName(
+        QString::fromLatin1(ControlName(c).data(), static_cast<qsizetype>(ControlName(c).size())));
+    m_controls[static_cast<std::size_t>(c)] = w;
+    return w;
+}
+
+template <class F> void DesPage::Run(F&& handler) {
+    Guarded(this, std::forward<F>(handler));
+}
+
+void DesPage::BuildWidgets() {
+    const QFont fixed = FixedFont();
+    for (const DesControl key : {cxTextEdit_KeyA, cxTextEdit_KeyB, cxTextEdit_KeyC, cxTextEdit_IV}) {
+        auto* edit = Make<QLineEdit>(key);
+        edit->setFont(fixed);
+        edit->setValidator(new KeyValidator(edit));
+        edit->setMaxLength(16);
+        // Room for 16 digits and the frame.
+        edit->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(18, QLatin1Char('0'))));
+    }
+    auto* equalKeyA = Make<QLabel>(Label_equalKeyA);
+    equalKeyA->setText(QStringLiteral("= A"));
+
+    m_saveBox = new QCheckBox(QStringLiteral("Save Key A, Key B, Data"), this);
+    m_saveBox->setObjectName(QStringLiteral("cxCheckBox2"));
+
+    Make<QRadioButton>(cxRadioButton_DataHex)->setText(QStringLiteral("Hex"));
+    Make<QRadioButton>(cxRadioButton_DataASCIIText)->setText(QStringLiteral("ASCII Text"));
+    auto* length = Make<QLabel>(Label_Length);
+    length->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette grey = length->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    length->setPalette(grey);
+
+    for (const DesControl memo : {cxMemo_Data, cxMemo_Result}) {
+        auto* edit = Make<QPlainTextEdit>(memo);
+        edit->setFont(fixed);
+        edit->setTabChangesFocus(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    m_dataLabel = new QLabel(QStringLiteral("Data"), this);
+    m_dataLabel->setObjectName(QStringLiteral("Label2"));
+    m_dataLabel->setBuddy(Control(cxMemo_Data));
+    m_dataLabel->installEventFilter(this);
+
+    for (const ModeInfo& m : kModes) {
+        Make<QRadioButton>(m.radio)->setText(FromLatin1(std::string(m.caption)));
+    }
+    for (const DisabledCaption& d : kDisabledCaptions) {
+        Make<QRadioButton>(d.radio)->setText(FromLatin1(std::string(d.caption)));
+    }
+    Make<QCheckBox>(cxCheckBox_HMAC)->setText(QStringLiteral("HMAC"));
+    Make<QCheckBox>(cxCheckBox_WithLength)->setText(QStringLiteral("+Len"));
+    auto* spin = Make<QSpinBox>(cxSpinEdit_Shift);
+    spin->setRange(0, 32);
+    spin->setSuffix(QStringLiteral(" bits"));
+    spin->installEventFilter(this);
+
+    auto* encrypt = Make<QPushButton>(cxButton_Encrypt);
+    encrypt->setText(QStringLiteral("&Encrypt"));
+    encrypt->setDefault(true);
+    auto* decrypt = Make<QPushButton>(cxButton_Dencrypt);
+    decrypt->setText(QStringLiteral("&Decrypt"));
+    decrypt->setAutoDefault(false);
+
+    Make<QRadioButton>(cxRadioButton_HexOutput)->setText(QStringLiteral("Hex"));
+    Make<QRadioButton>(cxRadioButton_JavaOutput)->setText(QStringLiteral("Java byte"));
+    // Always checked and not changeable by the user.
+    auto* formatted = Make<QCheckBox>(cxCheckBox1);
+    formatted->setText(QStringLiteral("Formatted Result"));
+    formatted->setAttribute(Qt::WA_TransparentForMouseEvents);
+    formatted->setFocusPolicy(Qt::NoFocus);
+
+    const auto tool = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_dataAndResultToClipboard = tool("cxButton_DataO_Copy2Clipboard", QStringLiteral("I+O"),
+                                      QStringLiteral("Trim Result and copy into Clipboard"));
+    m_resultToClipboard = tool("cxButton_O_Copy2Clipboard", QStringLiteral("O"),
+                               QStringLiteral("Trim Result and copy into Clipboard"));
+    m_resultToData = tool("cxButton_Copy2Data", QString::fromUtf8("O \u2192 Data"),
+                          QStringLiteral("Trim Result and insert to Data"));
+    m_clipboardToData = tool("cxButton_Paste2Data", QString::fromUtf8("Clipboard \u2192 Data"),
+                             QStringLiteral("Trim Clipboard and insert to Data"));
+    m_testButton = tool("cxButton_Test", QString(), QStringLiteral("for TEST purposes only"));
+    m_testButton->setFixedSize(18, 18);
+    m_testButton->setFocusPolicy(Qt::NoFocus);
+    m_testButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid gray; background: palette(button); }"
+                       "QPushButton:hover { background: red; }"));
+
+    // Exclusive groups: data form, output form, operation mode.
+    for (std::size_t i = 0; i < kDesControlCount; ++i) {
+        const auto c = static_cast<DesControl>(i);
+        const RadioGroup group = GroupOf(c);
+        if (group == RadioGroup::None) {
+            continue;
+        }
+        QButtonGroup*& g = m_groups[static_cast<std::size_t>(group)];
+        if (g == nullptr) {
+            g = new QButtonGroup(this);
+        }
+        g->addButton(static_cast<QAbstractButton*>(Control(c)));
+    }
+}
+
+void DesPage::BuildLayout() {
+    auto* page = new QVBoxLayout(this);
+
+    // Keys and initial vector.
+    auto* keys = new QGroupBox(QStringLiteral("Keys"), this);
+    auto* keyGrid = new QGridLayout(keys);
+    const std::array<std::pair<DesControl, const char*>, 4> keyRows = {{{cxTextEdit_KeyA, "Key &A"},
+                                                                        {cxTextEdit_KeyB, "Key &B"},
+                                                                        {cxTextEdit_KeyC, "Key &C"},
+                                                                        {cxTextEdit_IV, "Initial &Vector"}}};
+    for (int row = 0; row < static_cast<int>(keyRows.size()); ++row) {
+        QWidget* edit = Control(keyRows[static_cast<std::size_t>(row)].first);
+        keyGrid->addWidget(
+            FieldLabel(QString::fromLatin1(keyRows[static_cast<std::size_t>(row)].second), edit), row, 0);
+        keyGrid->addWidget(edit, row, 1);
+    }
+    keyGrid->addWidget(Control(Label_equalKeyA), 2, 2);
+    keyGrid->addWidget(m_saveBox, 0, 3, Qt::AlignRight | Qt::AlignTop);
+    keyGrid->setColumnStretch(1, 3);
+    keyGrid->setColumnStretch(3, 2);
+    keyGrid->setColumnMinimumWidth(2, 24);
+    page->addWidget(keys);
+
+    // Data with its form and length.
+    auto* dataRow = new QHBoxLayout;
+    dataRow->addWidget(m_dataLabel);
+    dataRow->addSpacing(12);
+    dataRow->addWidget(Control(cxRadioButton_DataHex));
+    dataRow->addWidget(Control(cxRadioButton_DataASCIIText));
+    dataRow->addStretch(1);
+    dataRow->addWidget(Control(Label_Length));
+    page->addLayout(dataRow);
+    page->addWidget(Control(cxMemo_Data), 2);
+
+    // Operation modes in three columns, each option beside the modes it belongs to.
+    auto* modes = new QGroupBox(QStringLiteral("Operation"), this);
+    auto* modeGrid = new QGridLayout(modes);
+    modeGrid->setVerticalSpacing(2);
+    const auto indented = [this](QWidget* w, QWidget* extra = nullptr) {
+        auto* box = new QWidget(this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(20, 0, 0, 0);
+        row->addWidget(w);
+        if (extra != nullptr) {
+            row->addWidget(extra);
+        }
+        row->addStretch(1);
+        return box;
+    };
+    auto* shiftLabel = FieldLabel(QStringLiteral("Shift"), Control(cxSpinEdit_Shift));
+    const std::array<std::vector<QWidget*>, 3> columns = {{
+        {Control(cxRadioButton_DesEcb), Control(cxRadioButton_DesCbc), Control(cxRadioButton_3DesECB),
+         Control(cxRadioButton_3DesCBC), Control(cxRadioButton_AES128_ECB), Control(cxRadioButton_AES128_CBC),
+         Control(cxRadioButton_Blowfish), Control(cxRadioButton_GOST28147), Control(cxRadioButton_GOST34310),
+         Control(cxRadioButton_DSTU4145)},
+        {Control(cxRadioButton_EMVMAC), Control(cxRadioButton_AESCMAC), Control(cxRadioButton_DesSignature),
+         Control(cxRadioButton_SHA1), Control(cxRadioButton_SHA256), Control(cxRadioButton_MD5),
+         indented(Control(cxCheckBox_HMAC)), Control(cxRadioButton_Crc32), Control(cxRadioButton_Crc16)},
+        {Control(cxRadioButton_XOR), Control(cxRadioButton_ASCII), Control(cxRadioButton_GSM_Pack),
+         indented(Control(cxCheckBox_WithLength)), Control(cxRadioButton_LeftShift),
+         Control(cxRadioButton_RightShift), indented(shiftLabel, Control(cxSpinEdit_Shift)),
+         Control(cxRadioButton_SwapNibbles)},
+    }};
+    for (int col = 0; col < 3; ++col) {
+        int row = 0;
+        for (QWidget* w : columns[static_cast<std::size_t>(col)]) {
+            modeGrid->addWidget(w, row++, col);
+        }
+        modeGrid->setColumnStretch(col, 1);
+    }
+    page->addWidget(modes);
+
+    // Run buttons and the transfer tools.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Control(cxButton_Encrypt));
+    buttons->addWidget(Control(cxButton_Dencrypt));
+    buttons->addStretch(1);
+    buttons->addWidget(m_dataAndResultToClipboard);
+    buttons->addWidget(m_resultToClipboard);
+    buttons->addWidget(m_resultToData);
+    buttons->addWidget(m_clipboardToData);
+    page->addLayout(buttons);
+
+    // Result with its presentation.
+    auto* resultRow = new QHBoxLayout;
+    resultRow->addWidget(FieldLabel(QStringLiteral("&Result"), Control(cxMemo_Result)));
+    resultRow->addSpacing(12);
+    resultRow->addWidget(Control(cxRadioButton_HexOutput));
+    resultRow->addWidget(Control(cxRadioButton_JavaOutput));
+    resultRow->addStretch(1);
+    resultRow->addWidget(Control(cxCheckBox1));
+    resultRow->addWidget(m_testButton);
+    page->addLayout(resultRow);
+    page->addWidget(Control(cxMemo_Result), 3);
+
+    // Tab order: keys, data, operation (column by column), run, result, tools.
+    const QList<QWidget*> order = {Control(cxTextEdit_KeyA),
+                                   Control(cxTextEdit_KeyB),
+                                   Control(cxTextEdit_KeyC),
+                                   Control(cxTextEdit_IV),
+                                   m_saveBox,
+                                   Control(cxRadioButton_DataHex),
+                                   Control(cxRadioButton_DataASCIIText),
+                                   Control(cxMemo_Data),
+                                   Control(cxRadioButton_DesEcb),
+                                   Control(cxRadioButton_EMVMAC),
+                                   Control(cxCheckBox_HMAC),
+                                   Control(cxRadioButton_XOR),
+                                   Control(cxCheckBox_WithLength),
+                                   Control(cxSpinEdit_Shift),
+                                   Control(cxButton_Encrypt),
+                                   Control(cxButton_Dencrypt),
+                                   m_dataAndResultToClipboard,
+                                   m_resultToClipboard,
+                                   m_resultToData,
+                                   m_clipboardToData,
+                                   Control(cxRadioButton_HexOutput),
+                                   Control(cxMemo_Result)};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void DesPage::Connect() {
+    for (const DesControl key : {cxTextEdit_KeyA, cxTextEdit_KeyB, cxTextEdit_KeyC, cxTextEdit_IV}) {
+        auto* edit = static_cast<QLineEdit*>(Control(key));
+        connect(edit, &QLineEdit::textChanged, this,
+                [this] { Run([this] { m_model.cxTextEdit2PropertiesChange(); }); });
+        connect(edit, &QLineEdit::returnPressed, this, [this] { PressDefaultButton(); });
+    }
+    Control(cxTextEdit_KeyA)->installEventFilter(this);
+    connect(static_cast<QPlainTextEdit*>(Control(cxMemo_Data)), &QPlainTextEdit::textChanged, this,
+            [this] { Run([this] { m_model.cxMemo_DataPropertiesChange(); }); });
+
+    const auto modeUpdate = [this] { Run([this] { m_model.cxRadioButton_3DesECBClick(); }); };
+    for (const ModeInfo& m : kModes) {
+        connect(static_cast<QAbstractButton*>(Control(m.radio)), &QAbstractButton::clicked, this, modeUpdate);
+    }
+    for (const DesControl c : {cxRadioButton_DataHex, cxRadioButton_DataASCIIText}) {
+        connect(static_cast<QAbstractButton*>(Control(c)), &QAbstractButton::clicked, this, modeUpdate);
+    }
+    connect(static_cast<QAbstractButton*>(Control(cxCheckBox_HMAC)), &QAbstractButton::clicked, this,
+            [this] { Run([this] { m_model.cxCheckBox_HMACClick(); }); });
+    for (const DesControl c : {cxButton_Encrypt, cxButton_Dencrypt}) {
+        connect(static_cast<QAbstractButton*>(Control(c)), &QAbstractButton::clicked, this,
+                [this, c] { Run([this, c] { m_model.cxButton_EncryptClick(c); }); });
+    }
+    connect(m_dataAndResultToClipboard, &QPushButton::clicked, this,
+            [this] { Run([this] { m_model.cxButton_DataO_Copy2ClipboardClick(); }); });
+    connect(m_resultToClipboard, &QPushButton::clicked, this,
+            [this] { Run([this] { m_model.cxButton_O_Copy2ClipboardClick(); }); });
+    connect(m_resultToData, &QPushButton::clicked, this,
+            [this] { Run([this] { m_model.cxButton_Copy2DataClick(); }); });
+    connect(m_clipboardToData, &QPushButton::clicked, this,
+            [this] { Run([this] { m_model.cxButton_Paste2DataClick(); }); });
+    connect(m_testButton, &QPushButton::clicked, this,
+            [this] { Run([this] { m_model.cxButton_TestClick(); }); });
+}
+
+void DesPage::PressDefaultButton() {
+    auto* encrypt = static_cast<QPushButton*>(Control(cxButton_Encrypt));
+    if (encrypt->isEnabled()) {
+        encrypt->click();
+    }
+}
+
+bool DesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Control(cxTextEdit_KeyA) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const char code = (key->key() >= 0x20 && key->key() < 0x7F) ? static_cast<char>(key->key()) : '\0';
+        bool spread = false;
+        Run([&] {
+            spread = m_model.cxTextEdit_KeyAKeyDown(code, mods.testFlag(Qt::ControlModifier),
+                                                    mods.testFlag(Qt::ShiftModifier),
+                                                    mods.testFlag(Qt::AltModifier));
+        });
+        // The field's own paste would add the clipboard a second time to the text just set.
+        return spread;
+    }
+    if (watched == m_dataLabel && event->type() == QEvent::MouseButtonDblClick) {
+        Run([this] { m_model.Label2DblClick(); });
+        return true;
+    }
+    if (watched == Control(cxSpinEdit_Shift) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            PressDefaultButton();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- IDesPageView ----
+
+std::string DesPage::Text(DesControl c) const {
+    QWidget* w = Control(c);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return ToLatin1(edit->text(), c);
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        // Raw text: toPlainText() would turn a no-break space into a blank.
+        QString text = memo->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        return ToLatin1(text, c);
+    }
+    return Caption(c);
+}
+
+void DesPage::SetText(DesControl c, const std::string& text) {
+    QWidget* w = Control(c);
+    const QSignalBlocker block(w);
+    QString value = FromLatin1(UpToNul(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        memo->setPlainText(value);
+    } else {
+        SetCaption(c, text);
+    }
+}
+
+bool DesPage::Enabled(DesControl c) const {
+    return !Control(c)->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void DesPage::SetEnabled(DesControl c, bool on) {
+    Control(c)->setEnabled(on);
+}
+
+bool DesPage::Checked(DesControl c) const {
+    auto* b = qobject_cast<QAbstractButton*>(Control(c));
+    return b != nullptr && b->isChecked();
+}
+
+void DesPage::SetChecked(DesControl c, bool on) {
+    auto* b = qobject_cast<QAbstractButton*>(Control(c));
+    if (b == nullptr) {
+        return;
+    }
+    const QSignalBlocker block(b);
+    QButtonGroup* group = b->group();
+    if (!on && group != nullptr && group->exclusive()) {
+        // An exclusive group does not let its checked button be cleared.
+        group->setExclusive(false);
+        b->setChecked(false);
+        group->setExclusive(true);
+        return;
+    }
+    b->setChecked(on);
+}
+
+void DesPage::SetMaxLength(DesControl c, int length) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(c))) {
+        const QSignalBlocker block(edit);
+        edit->setMaxLength(length > 0 ? length : 32767);
+    }
+}
+
+int DesPage::MaxLength(DesControl c) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(c))) {
+        return edit->maxLength();
+    }
+    return 0;
+}
+
+bool DesPage::Visible(DesControl c) const {
+    return !Control(c)->isHidden();
+}
+
+void DesPage::SetVisible(DesControl c, bool on) {
+    Control(c)->setVisible(on);
+}
+
+void DesPage::SetCaption(DesControl c, const std::string& caption) {
+    QWidget* w = Control(c);
+    const QString text = FromLatin1(caption);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(text);
+    }
+}
+
+std::string DesPage::Caption(DesControl c) const {
+    QWidget* w = Control(c);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        text = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        text = button->text();
+    }
+    return ToLatin1(text, c);
+}
+
+int DesPage::Value(DesControl c) const {
+    auto* spin = qobject_cast<QSpinBox*>(Control(c));
+    return spin != nullptr ? spin->value() : 0;
+}
+
+void DesPage::SetValue(DesControl c, int value) {
+    if (auto* spin = qobject_cast<QSpinBox*>(Control(c))) {
+        const QSignalBlocker block(spin);
+        spin->setValue(value);
+    }
+}
+
+void DesPage::FocusAndSelect(DesControl c, int start, int length) {
+    QWidget* w = Control(c);
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setSelection(start, length);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+}
+
+void DesPage::ShowErrorBox(const std::string& text, const std::string& title) {
+    rz::ShowErrorBox(this, FromLatin1(text), FromLatin1(title));
+}
+
+std::string DesPage::ClipboardText() const {
+    // Characters outside ISO 8859-1 become '?', as a conversion to the 8-bit set does; none of
+    // them is a hexadecimal digit, so the trimming tools drop them.
+    const QString text = QGuiApplication::clipboard()->text();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar ch : text) {
+        out += ch.unicode() > 0xFF ? '?' : static_cast<char>(ch.unicode());
+    }
+    return out;
+}
+
+void DesPage::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(FromLatin1(text));
+}
+
+} // namespace rz

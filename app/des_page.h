@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/model/des_page_model.h"
+#include "core/model/des_page_view.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace rz {
+
+// The "DES" page: the calculator's widgets, bound to DesPageModel through IDesPageView. User
+// actions (typing, clicking) run the model's handlers through one guard that turns every error
+// into the general error report; the model's own writes to the widgets run no handler.
+class DesPage final : public QWidget, public IDesPageView {
+    Q_OBJECT
+public:
+    explicit DesPage(QWidget* parent = nullptr);
+
+    DesPageModel& Model() { return m_model; }
+    QWidget* Control(DesControl c) const { return m_controls[static_cast<std::size_t>(c)]; }
+    // "Save Key A, Key B, Data": read by the window when it closes.
+    QCheckBox* SaveBox() const { return m_saveBox; }
+
+    // IDesPageView
+    std::string Text(DesControl c) const override;
+    void SetText(DesControl c, const std::string& text) override;
+    bool Enabled(DesControl c) const override;
+    void SetEnabled(DesControl c, bool on) override;
+    bool Checked(DesControl c) const override;
+    void SetChecked(DesControl c, bool on) override;
+    void SetMaxLength(DesControl c, int length) override;
+    int MaxLength(DesControl c) const override;
+    bool Visible(DesControl c) const override;
+    void SetVisible(DesControl c, bool on) override;
+    void SetCaption(DesControl c, const std::string& caption) override;
+    std::string Caption(DesControl c) const override;
+    int Value(DesControl c) const override;
+    void SetValue(DesControl c, int value) override;
+    void FocusAndSelect(DesControl c, int start, int length) override;
+    void ShowErrorBox(const std::string& text, const std::string& title) override;
+    std::string ClipboardText() const override;
+    void SetClipboardText(const std::string& text) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class W> W* Make(DesControl c);
+    template <class F> void Run(F&& handler);
+    void BuildWidgets();
+    void BuildLayout();
+    void Connect();
+    // Enter in a single-line field presses the default button.
+    void PressDefaultButton();
+
+    DesPageModel m_model;
+    std::array<QWidget*, kDesControlCount> m_controls{};
+    std::array<QButtonGroup*, 4> m_groups{}; // by RadioGroup
+    QCheckBox* m_saveBox = nullptr;
+    QLabel* m_dataLabel = nullptr; // Label2 "Data"
+    QPushButton* m_dataAndResultToClipboard = nullptr;
+    QPushButton* m_resultToClipboard = nullptr;
+    QPushButton* m_resultToData = nullptr;
+    QPushButton* m_clipboardToData = nullptr;
+    QPushButton* m_testButton = nullptr;
+};
+
+} // namespace rz
