@@ -1,0 +1,131 @@
+#include "core/hex.h"
+
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs rizazovi-cli with the arguments (and optional standard input) through the shell.
+CliRun Cli(const std::vector<std::string>& args, const std::string& input = "") {
+    char dir[] = "/tmp/rzcliXXXXXX";
+    const std::string tmp = mkdtemp(dir);
+    std::string cmd = RZ_CLI_PATH;
+    for (const auto& a : args) {
+        cmd += " " + Quote(a);
+    }
+    {
+        std::ofstream(tmp + "/in", std::ios::binary) << input;
+    }
+    cmd += " <" + tmp + "/in >" + tmp + "/out 2>" + tmp + "/err";
+    CliRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(tmp + "/out");
+    r.err = Slurp(tmp + "/err");
+    if (std::system(("rm -rf " + tmp).c_str()) != 0) {
+        ADD_FAILURE() << "cannot remove " << tmp;
+    }
+    return r;
+}
+
+TEST(Cli, PrintsTheResultLineWithItsTrailingBlanks) {
+    const CliRun r = Cli({"--mode", "DES ECB", "--key-a", "0123456789ABCDEF", "--data", "4E6F772069732074"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3F A4 0E 8A  98 4D 48 15   \n");
+}
+
+TEST(Cli, TakesModeNumbersAndCaptionsAlike) {
+    const CliRun byNumber = Cli({"--mode", "2", "--key-a", "0123456789ABCDEF", "--key-b", "FEDCBA9876543210",
+                              "--data", "0123456789ABCDE7"});
+    const CliRun byCaption = Cli({"--mode", "triple des ecb", "--key-a", "0123456789abcdef", "--key-b",
+                               "fedcba9876543210", "--data", "0123456789ABCDE7"});
+    EXPECT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byNumber.out, "7F 1D 0A 77  82 6B 8A FF   \n");
+    EXPECT_EQ(byCaption.out, byNumber.out);
+}
+
+TEST(Cli, ExitCodesTellUsageDisabledRunsAndErrors) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string errContains;
+    } cases[] = {
+        {{"--mode", "DES ECB", "--key-a", "0123", "--data", "00"}, 2, "Encrypt is disabled"},
+        {{"--mode", "SHA1", "--decrypt", "--data", "00"}, 2, "Decrypt is disabled"},
+        {{"--mode", "DES ECB", "--key-a", "0123456789ABCDEF", "--data", "0G"}, 1,
+         "'$0G' is not a valid integer value"},
+        {{"--mode", "DES ECB", "--key-a", "0123G56789ABCDEF", "--data", "00"}, 1, "Wrong (non Hexa) Key Code"},
+        {{"--mode", "Nonsense", "--data", "00"}, 2, "unknown mode"},
+        {{"--mode", "DES ECB"}, 2, "usage:"},
+        {{"--mode", "DES ECB", "--java", "--key-a", "0123456789ABCDEF", "--data", "00"}, 2, "not available"},
+        {{"--mode", "Left shift", "--shift", "33", "--data", "00"}, 2, "--shift"},
+        {{"--mode", "DES ECB", "--data-file", "/nonexistent/file"}, 1, "Cannot open"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.errContains << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.errContains;
+    }
+}
+
+TEST(Cli, ListsModes) {
+    const CliRun r = Cli({"--list-modes"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(" 3  Triple DES CBC\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("13  GSM Packing\n"), std::string::npos) << r.out;
+}
+
+TEST(Cli, ReadsLargeDataWholeFromStandardInput) {
+    std::string data(1 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>('a' + i % 26); // no line breaks: the run removes them
+    }
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), md);
+    std::string expected;
+    for (std::size_t i = 0; i < sizeof md; ++i) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", md[i]);
+        expected += two;
+    }
+    const CliRun r = Cli({"--mode", "SHA256", "--ascii", "--data", "-"}, data);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rz::FilterHexDigits(r.out), expected);
+}
+
+TEST(Cli, WritesRawTextForTextResults) {
+    const CliRun unpacked = Cli({"--mode", "GSM Packing", "--decrypt", "--data", "05E8329BFD06"});
+    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(unpacked.out, "hello\n");
+    const CliRun java = Cli({"--mode", "Expand ASCII", "--java", "--data", "A\xE9"});
+    EXPECT_EQ(java.status, 0) << java.err;
+    EXPECT_EQ(java.out, "(byte)'A', (byte)'\xE9'\n");
+}
+
+} // namespace
