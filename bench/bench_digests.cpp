@@ -1,0 +1,146 @@
+// MD5, SHA-1, SHA-256 and CRC-32 over 1 MiB, ours beside OpenSSL's libcrypto (zlib for CRC-32).
+#include "digests/crc.h"
+#include "digests/md5.h"
+#include "digests/sha1.h"
+#include "digests/sha256.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSize = 1 << 20;
+
+const rz::ByteString& Input() {
+    static const rz::ByteString data = [] {
+        rz::ByteString d(kSize);
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            d[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+        }
+        return d;
+    }();
+    return data;
+}
+
+template <typename F> void Run(benchmark::State& state, F f) {
+    const rz::ByteString& data = Input();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(data));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+
+rz::ByteString OpenSslDigest(const EVP_MD* md, const rz::ByteString& data) {
+    rz::ByteString out(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), out.data(), &length, md, nullptr);
+    out.resize(length);
+    return out;
+}
+
+// Operations and the names of their implementations, in the order of the summary.
+struct Op {
+    std::string name;
+    std::string reference; // "OpenSSL" or "zlib"
+};
+const std::vector<Op> kOps = {
+    {"MD5", "OpenSSL"}, {"SHA-1", "OpenSSL"}, {"SHA-256", "OpenSSL"}, {"CRC-32", "zlib"}};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end()) {
+                m_rates[run.benchmark_name()] = it->second.value;
+            }
+        }
+    }
+
+    void PrintRatios() const {
+        std::printf("\n%-10s %12s %14s %12s %10s %10s %14s\n", "1 MiB", "ours MB/s", "portable MB/s",
+                    "ref MB/s", "reference", "ours/ref", "portable/ref");
+        for (const Op& op : kOps) {
+            const double ours = Rate(op.name + "/Rizazovi");
+            const double portable = Rate(op.name + "/Rizazovi portable");
+            const double reference = Rate(op.name + "/" + op.reference);
+            if (reference <= 0) {
+                continue;
+            }
+            if (portable > 0) {
+                std::printf("%-10s %12.1f %14.1f %12.1f %10s %10.3f %14.3f\n", op.name.c_str(), ours / 1e6,
+                            portable / 1e6, reference / 1e6, op.reference.c_str(), ours / reference,
+                            portable / reference);
+            } else {
+                std::printf("%-10s %12.1f %14s %12.1f %10s %10.3f %14s\n", op.name.c_str(), ours / 1e6, "-",
+                            reference / 1e6, op.reference.c_str(), ours / reference, "-");
+            }
+        }
+        std::printf("SHA extensions in use: %s\n", rz::detail::CpuHasShaNi() ? "yes" : "no");
+    }
+
+private:
+    double Rate(const std::string& name) const {
+        const auto it = m_rates.find(name);
+        return it == m_rates.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::string, double> m_rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using rz::ByteString;
+    benchmark::RegisterBenchmark("MD5/Rizazovi", [](benchmark::State& s) { Run(s, rz::Md5Of); });
+    benchmark::RegisterBenchmark("MD5/OpenSSL", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) { return OpenSslDigest(EVP_md5(), d); });
+    });
+    benchmark::RegisterBenchmark("SHA-1/Rizazovi", [](benchmark::State& s) { Run(s, rz::Sha1Of); });
+    // The portable compression alone, over the same 16384 blocks (no padding block).
+    benchmark::RegisterBenchmark("SHA-1/Rizazovi portable", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) {
+            auto h = rz::kSha1InitialValues;
+            rz::detail::Sha1CompressPortable(h, d.data(), d.size() / 64);
+            return h;
+        });
+    });
+    benchmark::RegisterBenchmark("SHA-1/OpenSSL", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) { return OpenSslDigest(EVP_sha1(), d); });
+    });
+    benchmark::RegisterBenchmark("SHA-256/Rizazovi", [](benchmark::State& s) { Run(s, rz::Sha256Of); });
+    benchmark::RegisterBenchmark("SHA-256/Rizazovi portable", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) {
+            auto h = rz::kSha256InitialValues;
+            rz::detail::Sha256CompressPortable(h, d.data(), d.size() / 64);
+            return h;
+        });
+    });
+    benchmark::RegisterBenchmark("SHA-256/OpenSSL", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) { return OpenSslDigest(EVP_sha256(), d); });
+    });
+    benchmark::RegisterBenchmark("CRC-32/Rizazovi", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) { return rz::Crc32Of(d, d.size(), 0); });
+    });
+    benchmark::RegisterBenchmark("CRC-32/zlib", [](benchmark::State& s) {
+        Run(s, [](const ByteString& d) { return crc32(0, d.data(), static_cast<uInt>(d.size())); });
+    });
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
