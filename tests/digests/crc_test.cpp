@@ -23,7 +23,10 @@ std::uint16_t ReferenceCrc16(Bytes bytes) {
 }
 
 std::uint32_t ZlibCrc32(Bytes bytes, std::uint32_t initial = 0) {
-    return static_cast<std::uint32_t>(crc32(initial, bytes.data(), static_cast<uInt>(bytes.size())));
+    // zlib answers 0 for a null buffer.
+    const Bytef none = 0;
+    return static_cast<std::uint32_t>(
+        crc32(initial, bytes.empty() ? &none : bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 TEST(Crc32Table, IsTheReflectedPolynomialTable) {

@@ -125,8 +125,10 @@ TEST_F(DigestDifferential, Crc32AgreesWithZlib) {
         const ByteString data = RandomBytes(4000);
         const auto initial = (m_rng() % 4 == 0) ? 0u : static_cast<std::uint32_t>(m_rng());
         const std::uint32_t ours = Crc32Of(data, data.size(), initial);
-        const auto theirs =
-            static_cast<std::uint32_t>(crc32(initial, data.data(), static_cast<uInt>(data.size())));
+        // zlib answers 0 for a null buffer, so an empty run still gets a valid pointer.
+        const Bytef none = 0;
+        const auto theirs = static_cast<std::uint32_t>(
+            crc32(initial, data.empty() ? &none : data.data(), static_cast<uInt>(data.size())));
         if (ours != theirs) {
             ++mismatches;
             ADD_FAILURE() << "CRC-32 of " << data.size() << " bytes, initial " << initial << ": " << ours
