@@ -1,0 +1,251 @@
+// TLbBigInt against OpenSSL's BIGNUM on random operands drawn from a seeded generator.
+#include "rsa/lbbigint.h"
+#include "tests/bigint/bn_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/bn.h>
+#include <openssl/err.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace rz {
+namespace {
+
+using test::Bn;
+using test::Dec;
+using test::FromBn;
+using test::ToBn;
+
+struct CtxFree {
+    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
+};
+
+class BigIntOpenSsl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_seed = std::random_device{}();
+        m_rng.seed(m_seed);
+        m_ctx.reset(BN_CTX_new());
+    }
+
+    // Operands of 1 to maxBytes bytes. Some bytes are forced to 00 or FF, and some lengths land
+    // on limb edges, so that carries, borrows and the rare steps of long division get exercised.
+    TLbBigInt Operand(int maxBytes, bool allowNegative = false) {
+        std::uniform_int_distribution<int> len(1, maxBytes);
+        int n = len(m_rng);
+        if (m_rng() % 4 == 0) {
+            // Just on or just below a whole number of limbs.
+            n = std::clamp((n + 7) / 8 * 8 - static_cast<int>(m_rng() % 2), 1, maxBytes);
+        }
+        const unsigned style = m_rng() % 4;
+        ByteString bytes(static_cast<std::size_t>(n));
+        for (auto& b : bytes) {
+            const unsigned pick = m_rng() % 16;
+            if (style == 1 && pick < 8) {
+                b = 0xFF;
+            } else if (style == 2 && pick < 8) {
+                b = 0x00;
+            } else {
+                b = static_cast<std::uint8_t>(m_rng());
+            }
+        }
+        if (style == 3) {
+            // A top byte at 80h or 01h with a sparse rest: divisors that need many corrections.
+            bytes.back() = (m_rng() % 2) != 0 ? 0x80 : 0x01;
+        }
+        TLbBigInt x = TLbBigInt::FromByteString(bytes);
+        if (m_rng() % 3 == 0) {
+            // Extra high zero bytes must not change any result.
+            x.AppendByte(0);
+            x.AppendByte(0);
+        }
+        if (allowNegative && m_rng() % 2 == 0) {
+            x.Normalize();
+            x.Negate();
+        }
+        return x;
+    }
+
+    std::string Seed() const { return "seed " + std::to_string(m_seed); }
+
+    std::uint32_t m_seed = 0;
+    std::mt19937_64 m_rng;
+    std::unique_ptr<BN_CTX, CtxFree> m_ctx;
+};
+
+#define EXPECT_SAME(ours, bn, what)                                                                          \
+    EXPECT_EQ(BN_cmp(ToBn(ours).get(), (bn)), 0)                                                             \
+        << (what) << ": ours " << Dec(ours) << " openssl " << Dec(bn) << " (" << Seed() << ")"
+
+TEST_F(BigIntOpenSsl, AddSubtractMultiplyCompare) {
+    for (int i = 0; i < 4000; ++i) {
+        const TLbBigInt a = Operand(i < 3000 ? 80 : 300, true);
+        const TLbBigInt b = Operand(i < 3000 ? 80 : 300, true);
+        const Bn A = ToBn(a);
+        const Bn B = ToBn(b);
+        Bn r(BN_new());
+
+        BN_add(r.get(), A.get(), B.get());
+        const TLbBigInt sum = a + b;
+        EXPECT_SAME(sum, r.get(), "add");
+        EXPECT_EQ(sum.Size(), std::max(1, BN_num_bytes(r.get()))) << "sum not normalized, " << Seed();
+
+        BN_sub(r.get(), A.get(), B.get());
+        EXPECT_SAME(a - b, r.get(), "sub");
+
+        BN_mul(r.get(), A.get(), B.get(), m_ctx.get());
+        const TLbBigInt product = a * b;
+        EXPECT_SAME(product, r.get(), "mul");
+        EXPECT_EQ(product.Size(), std::max(1, BN_num_bytes(r.get()))) << "product not normalized, " << Seed();
+
+        const TLbBigInt square = a * a;
+        BN_sqr(r.get(), A.get(), m_ctx.get());
+        EXPECT_SAME(square, r.get(), "sqr");
+
+        EXPECT_EQ(TLbBigInt::Compare(a, b), BN_cmp(A.get(), B.get())) << Seed();
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(BigIntOpenSsl, DivisionAndRemainder) {
+    for (int i = 0; i < 4000; ++i) {
+        const TLbBigInt a = Operand(i < 3000 ? 64 : 260);
+        TLbBigInt b = Operand(i < 3000 ? 40 : 140);
+        if (b.IsZero()) {
+            b.AddByte(1);
+        }
+        const Bn A = ToBn(a);
+        const Bn B = ToBn(b);
+        Bn q(BN_new());
+        Bn r(BN_new());
+        BN_div(q.get(), r.get(), A.get(), B.get(), m_ctx.get());
+        TLbBigInt ourQ;
+        TLbBigInt ourR;
+        TLbBigInt::DivMod(a, b, ourQ, ourR);
+        EXPECT_SAME(ourQ, q.get(), "quotient");
+        EXPECT_SAME(ourR, r.get(), "remainder");
+        EXPECT_SAME(a % b, r.get(), "mod");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(BigIntOpenSsl, SignedDivisionIsEuclidean) {
+    for (int i = 0; i < 1000; ++i) {
+        const TLbBigInt a = Operand(40, true);
+        TLbBigInt b = Operand(20, true);
+        if (b.IsZero()) {
+            b.AddByte(3);
+        }
+        TLbBigInt q;
+        TLbBigInt r;
+        TLbBigInt::DivMod(a, b, q, r);
+        Bn R(BN_new());
+        BN_nnmod(R.get(), ToBn(a).get(), ToBn(b).get(), m_ctx.get());
+        EXPECT_SAME(r, R.get(), "nnmod");
+        // a = q * b + r
+        EXPECT_EQ(q * b + r, a) << Seed();
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(BigIntOpenSsl, ModPowerOddAndEvenModuli) {
+    for (int i = 0; i < 1200; ++i) {
+        const int size = i < 800 ? 40 : 130;
+        const TLbBigInt b = Operand(size + 10);
+        const TLbBigInt e = Operand(i % 5 == 0 ? 3 : size);
+        TLbBigInt m = Operand(size);
+        m.Normalize();
+        if (i % 3 == 0 && m.IsOdd()) {
+            m.AddByte(1); // a share of even moduli
+        }
+        if (m.IsZero() || m.IsOne()) {
+            m.AddByte(2);
+        }
+        Bn r(BN_new());
+        ASSERT_EQ(BN_mod_exp(r.get(), ToBn(b).get(), ToBn(e).get(), ToBn(m).get(), m_ctx.get()), 1);
+        if (e.IsZero()) {
+            BN_one(r.get()); // our rule: e = 0 gives one without reduction
+        }
+        EXPECT_SAME(TLbBigInt::ModPower(b, e, m), r.get(), m.IsOdd() ? "modpow odd" : "modpow even");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(BigIntOpenSsl, ModInverse) {
+    int found = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TLbBigInt x = Operand(i < 1500 ? 40 : 128);
+        TLbBigInt m = Operand(i < 1500 ? 40 : 128);
+        m.Normalize();
+        if (m.IsZero() || m.IsOne()) {
+            m.AddByte(2);
+        }
+        Bn r(BN_new());
+        ERR_set_mark();
+        const bool theirs = BN_mod_inverse(r.get(), ToBn(x).get(), ToBn(m).get(), m_ctx.get()) != nullptr;
+        ERR_pop_to_mark();
+        TLbBigInt ours;
+        const bool ok = TLbBigInt::ModInverse(x, m, ours);
+        ASSERT_EQ(ok, theirs) << "x " << Dec(x) << " m " << Dec(m) << " " << Seed();
+        if (ok) {
+            ++found;
+            EXPECT_SAME(ours, r.get(), "inverse");
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(found, 500);
+}
+
+TEST_F(BigIntOpenSsl, HexTextRoundTrip) {
+    for (int i = 0; i < 2000; ++i) {
+        TLbBigInt a = Operand(128);
+        a.Normalize();
+        const std::string text = a.ToHexText();
+        TLbBigInt b;
+        b.FromHexText(text, 128);
+        EXPECT_EQ(b.ToHexText(), text) << Seed();
+        // The text lists bytes least significant first: reversed pairs are OpenSSL's order.
+        std::string reversed;
+        for (std::size_t k = text.size(); k >= 2; k -= 2) {
+            reversed += text.substr(k - 2, 2);
+        }
+        BIGNUM* raw = nullptr;
+        ASSERT_GT(BN_hex2bn(&raw, reversed.c_str()), 0);
+        const Bn parsed(raw);
+        EXPECT_SAME(b, parsed.get(), "hex");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(BigIntOpenSsl, ShiftRight) {
+    for (int i = 0; i < 1000; ++i) {
+        const TLbBigInt a = Operand(100);
+        const int k = static_cast<int>(m_rng() % 900);
+        TLbBigInt ours(a);
+        ours.ShiftRight(k);
+        Bn r(BN_new());
+        BN_rshift(r.get(), ToBn(a).get(), k);
+        EXPECT_SAME(ours, r.get(), "shift right " + std::to_string(k));
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+} // namespace rz

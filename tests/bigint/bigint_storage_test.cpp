@@ -1,0 +1,231 @@
+// Storage, the byte count rules and the hexadecimal text of TLbBigInt.
+#include "core/errors.h"
+#include "rsa/lbbigint.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rz {
+namespace {
+
+TLbBigInt Loaded(const ByteString& bytes) {
+    return TLbBigInt::FromByteString(bytes);
+}
+
+TEST(BigIntStorage, NewAndClearedNumbersAreEmptyNotZero) {
+    TLbBigInt a;
+    EXPECT_EQ(a.Size(), 0);
+    EXPECT_EQ(a.Capacity(), 64);
+    EXPECT_EQ(a.Sign(), 1);
+    EXPECT_EQ(a.ToHexText(), "");
+    EXPECT_FALSE(a.IsZero());
+    EXPECT_EQ(TLbBigInt(-5).Capacity(), 64);
+    EXPECT_GE(TLbBigInt(100).Capacity(), 100);
+
+    TLbBigInt b = TLbBigInt::FromNumber(0x1234);
+    b.Negate();
+    b.Clear();
+    EXPECT_EQ(b.Size(), 0);
+    EXPECT_EQ(b.Sign(), 1);
+    // Clearing zeroes the digits: a later append starts from clean bytes.
+    b.AppendByte(7);
+    EXPECT_EQ(b.ToHexText(), "07");
+}
+
+TEST(BigIntStorage, ValidatingOperationsRejectEmptyNumbers) {
+    const TLbBigInt five = TLbBigInt::FromNumber(5);
+    const std::vector<std::pair<const char*, std::function<void(TLbBigInt&)>>> cases = {
+        {"Multiply", [&](TLbBigInt& e) { e.Multiply(five); }},
+        {"Multiply by empty", [&](TLbBigInt& e) { TLbBigInt(five).Multiply(e); }},
+        {"MultiplyByte", [](TLbBigInt& e) { e.MultiplyByte(3); }},
+        {"AddByte", [](TLbBigInt& e) { e.AddByte(1); }},
+        {"SubtractByte", [](TLbBigInt& e) { e.SubtractByte(1); }},
+        {"Normalize", [](TLbBigInt& e) { e.Normalize(); }},
+        {"Compare", [&](TLbBigInt& e) { (void)TLbBigInt::Compare(e, five); }},
+        {"Compare other", [&](TLbBigInt& e) { (void)TLbBigInt::Compare(five, e); }},
+        {"ShiftRight", [](TLbBigInt& e) { e.ShiftRight(1); }},
+        {"ByteAt", [](TLbBigInt& e) { (void)e.ByteAt(1); }},
+        {"Divide dividend", [&](TLbBigInt& e) { (void)TLbBigInt::Quotient(e, five); }},
+        {"Divide divisor", [&](TLbBigInt& e) { (void)TLbBigInt::Remainder(five, e); }},
+        {"ModPower base", [&](TLbBigInt& e) { (void)TLbBigInt::ModPower(e, five, five); }},
+        {"ModPower modulus", [&](TLbBigInt& e) { (void)TLbBigInt::ModPower(five, five, e); }},
+        {"ModInverse",
+         [&](TLbBigInt& e) {
+             TLbBigInt r;
+             (void)TLbBigInt::ModInverse(e, five, r);
+         }},
+    };
+    for (const auto& [name, op] : cases) {
+        SCOPED_TRACE(name);
+        TLbBigInt empty;
+        try {
+            op(empty);
+            ADD_FAILURE() << "no error";
+        } catch (const RzError& e) {
+            EXPECT_STREQ(e.what(), "No Number");
+        }
+    }
+}
+
+TEST(BigIntStorage, NonValidatingOperationsAcceptEmptyNumbers) {
+    TLbBigInt empty;
+    TLbBigInt x;
+    EXPECT_NO_THROW(x.CopyFrom(empty));
+    EXPECT_EQ(x.Size(), 0);
+    EXPECT_NO_THROW(x.Append(empty));
+    EXPECT_EQ(x.Size(), 0);
+    std::uint8_t buffer[4] = {9, 9, 9, 9};
+    EXPECT_EQ(empty.ToBytes(buffer, 4), 0);
+    EXPECT_EQ(buffer[0], 9);
+    EXPECT_NO_THROW(x.CopyFirst(empty, 0));
+    EXPECT_NO_THROW(x.FromBytes(nullptr, 0));
+    EXPECT_EQ(x.Size(), 0);
+}
+
+TEST(BigIntStorage, LoadingKeepsHighZeroBytes) {
+    const TLbBigInt a = Loaded({0x01, 0x00});
+    EXPECT_EQ(a.Size(), 2);
+    EXPECT_EQ(a.ToHexText(), "0100");
+    const TLbBigInt b = TLbBigInt::FromNumber(0x0201);
+    EXPECT_EQ(b.Size(), 2);
+    EXPECT_EQ(b.ToHexText(), "0102");
+
+    // A 64-byte block with zero top bytes keeps its 64 bytes through copy and append.
+    ByteString block(64, 0);
+    block[0] = 0x11;
+    TLbBigInt c = Loaded(block);
+    EXPECT_EQ(c.Size(), 64);
+    TLbBigInt d;
+    d.CopyFrom(c);
+    EXPECT_EQ(d.Size(), 64);
+    EXPECT_EQ(d.ToHexText(), "11" + std::string(126, '0'));
+    d.Append(c);
+    EXPECT_EQ(d.Size(), 128);
+    d.Normalize();
+    EXPECT_EQ(d.Size(), 65); // 11h + 11h * 256^64
+}
+
+TEST(BigIntStorage, ToBytesCopiesOnlyUsedBytes) {
+    const TLbBigInt a = Loaded({0xA1, 0xB2, 0xC3});
+    std::uint8_t buffer[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(a.ToBytes(buffer, 5), 3);
+    EXPECT_EQ(ByteString(buffer, buffer + 5), (ByteString{0xA1, 0xB2, 0xC3, 0xEE, 0xEE}));
+    EXPECT_EQ(a.ToBytes(buffer, 2), 2);
+    EXPECT_EQ(a.ToBytes(6), (ByteString{0xA1, 0xB2, 0xC3, 0, 0, 0}));
+    EXPECT_EQ(a.ToBytes(2), (ByteString{0xA1, 0xB2}));
+    EXPECT_EQ(a.ToBytes(), (ByteString{0xA1, 0xB2, 0xC3}));
+}
+
+TEST(BigIntStorage, CopyFirstAppendAndByteAt) {
+    const TLbBigInt a = Loaded({0x01, 0x02, 0x03, 0x04});
+    TLbBigInt b;
+    b.CopyFirst(a, 2);
+    EXPECT_EQ(b.ToHexText(), "0102");
+    b.CopyFirst(a, 6);
+    EXPECT_EQ(b.ToHexText(), "010203040000");
+    b.CopyFirst(b, 3);
+    EXPECT_EQ(b.ToHexText(), "010203");
+
+    TLbBigInt c = Loaded({0xFF, 0x00});
+    c.Append(Loaded({0x05}));
+    EXPECT_EQ(c.ToHexText(), "FF0005");
+    c.Append(c);
+    EXPECT_EQ(c.ToHexText(), "FF0005FF0005");
+    c.AppendByte(0);
+    EXPECT_EQ(c.Size(), 7);
+
+    EXPECT_EQ(a.ByteAt(1), 0x01);
+    EXPECT_EQ(a.ByteAt(4), 0x04);
+    EXPECT_EQ(a.ByteAt(5), 0x00);
+    EXPECT_EQ(a.ByteAt(0), 0x00);
+    EXPECT_TRUE(a.Bit(0));
+    EXPECT_TRUE(a.Bit(9));
+    EXPECT_FALSE(a.Bit(8));
+    EXPECT_FALSE(a.Bit(400));
+}
+
+TEST(BigIntStorage, AppendingManyBytesGrowsTheBuffer) {
+    TLbBigInt a(1);
+    for (int i = 0; i < 1000; ++i) {
+        a.AppendByte(static_cast<std::uint8_t>(i));
+    }
+    EXPECT_EQ(a.Size(), 1000);
+    EXPECT_GE(a.Capacity(), 1000);
+    EXPECT_EQ(a.ByteAt(1000), static_cast<std::uint8_t>(999));
+    EXPECT_EQ(a.ByteAt(257), static_cast<std::uint8_t>(256));
+}
+
+TEST(BigIntStorage, NormalizeDropsHighZerosAndKeepsOneForZero) {
+    struct Case {
+        ByteString in;
+        std::string hex;
+    };
+    const std::vector<Case> cases = {
+        {{0x05, 0x00, 0x00}, "05"},
+        {{0x00, 0x00, 0x00}, "00"},
+        {{0x00}, "00"},
+        {{0x00, 0x01, 0x00}, "0001"},
+        {ByteString(20, 0xFF), std::string(40, 'F')},
+    };
+    for (const auto& c : cases) {
+        TLbBigInt a = Loaded(c.in);
+        a.Normalize();
+        EXPECT_EQ(a.ToHexText(), c.hex);
+    }
+}
+
+TEST(BigIntStorage, CopiesAndMovesKeepTheBytes) {
+    const TLbBigInt a = Loaded({0x12, 0x00, 0x00});
+    TLbBigInt b(a);
+    EXPECT_EQ(b.ToHexText(), "120000");
+    TLbBigInt c = std::move(b);
+    EXPECT_EQ(c.ToHexText(), "120000");
+    // A moved-from number is empty and still usable.
+    EXPECT_EQ(b.Size(), 0); // NOLINT(bugprone-use-after-move)
+    b.AppendByte(0x34);
+    EXPECT_EQ(b.ToHexText(), "34");
+    TLbBigInt d;
+    d = c;
+    d = std::move(d);
+    EXPECT_EQ(d.ToHexText(), "120000");
+}
+
+TEST(BigIntHexText, FromHexTextReadsPairsLeastSignificantFirst) {
+    struct Case {
+        std::string text;
+        std::int32_t length;
+        std::string hex; // ToHexText afterwards
+    };
+    const std::string digits200 = [] {
+        std::string s;
+        for (int i = 0; i < 200; ++i) {
+            s += "0123456789ABCDEF"[i % 16];
+        }
+        return s;
+    }();
+    const std::vector<Case> cases = {
+        {"ABC", 64, "AB0C"},                       // a final lone digit is its own byte: 0CABh
+        {"", 64, "00"},                            // empty text gives zero
+        {"0102", 64, "0102"},                      // 0201h
+        {"0100", 64, "01"},                        // normalized
+        {"ab cd\r\n-ef", 64, "ABCDEF"},            // only hexadecimal digits count, either case
+        {"ABCDEF", 2, "ABCD"},                     // digits beyond 2L are ignored
+        {digits200, 64, digits200.substr(0, 128)}, // 200 digits, L 64: the first 128
+        {"000000", 64, "00"},
+        {"FF", 0, "00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + std::to_string(c.length));
+        TLbBigInt a;
+        a.FromHexText(c.text, c.length);
+        EXPECT_EQ(a.ToHexText(), c.hex);
+        EXPECT_EQ(a.Sign(), 1);
+    }
+    EXPECT_EQ(TLbBigInt::FromHex("ABC", 64), TLbBigInt::FromNumber(0x0CAB));
+}
+
+} // namespace
+} // namespace rz

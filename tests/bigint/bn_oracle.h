@@ -1,0 +1,48 @@
+#pragma once
+
+// Conversions between TLbBigInt and OpenSSL's BIGNUM, the independent oracle of these tests.
+#include "rsa/lbbigint.h"
+
+#include <openssl/bn.h>
+
+#include <memory>
+#include <string>
+
+namespace rz::test {
+
+struct BnFree {
+    void operator()(BIGNUM* b) const { BN_free(b); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+inline Bn ToBn(const TLbBigInt& x) {
+    Bn b(BN_lebin2bn(x.Digits(), x.Size(), nullptr));
+    BN_set_negative(b.get(), x.IsNegative() ? 1 : 0);
+    return b;
+}
+
+inline TLbBigInt FromBn(const BIGNUM* b) {
+    const int n = BN_num_bytes(b);
+    ByteString bytes(static_cast<std::size_t>(n > 0 ? n : 1), 0);
+    BN_bn2lebinpad(b, bytes.data(), static_cast<int>(bytes.size()));
+    TLbBigInt x = TLbBigInt::FromByteString(bytes);
+    x.Normalize();
+    if (BN_is_negative(b)) {
+        x.Negate();
+    }
+    return x;
+}
+
+// Decimal text, sign included, for readable failure messages.
+inline std::string Dec(const BIGNUM* b) {
+    char* s = BN_bn2dec(b);
+    std::string out = s != nullptr ? s : "?";
+    OPENSSL_free(s);
+    return out;
+}
+
+inline std::string Dec(const TLbBigInt& x) {
+    return Dec(ToBn(x).get());
+}
+
+} // namespace rz::test
