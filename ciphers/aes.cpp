@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace rz {
 
@@ -17,17 +18,23 @@ constexpr std::size_t kBatch = 64;
 enum class Chaining { Ecb, Cbc };
 
 void XorInto(std::uint8_t* target, const std::uint8_t* source) {
-    for (std::size_t k = 0; k < kBlock; ++k) {
-        target[k] ^= source[k];
-    }
+    std::uint64_t t[2];
+    std::uint64_t s[2];
+    std::memcpy(t, target, kBlock);
+    std::memcpy(s, source, kBlock);
+    t[0] ^= s[0];
+    t[1] ^= s[1];
+    std::memcpy(target, t, kBlock);
 }
 
 // The block loop of both modes: data cut into 16-byte blocks, the last one completed with zero
 // bytes in either direction, and no padding removed. The CBC chain starts at zero every time.
 ByteString AesBlockLoop(Bytes data, std::span<const std::uint8_t, 16> key, bool encrypt, Chaining chaining) {
     const std::size_t blocks = (data.size() + kBlock - 1) / kBlock;
-    ByteString out(blocks * kBlock, 0);
-    std::copy(data.begin(), data.end(), out.begin());
+    ByteString out;
+    out.reserve(blocks * kBlock);
+    out.assign(data.begin(), data.end());
+    out.resize(blocks * kBlock, 0);
     const AesContext context = AesInit(key, encrypt);
 
     if (chaining == Chaining::Ecb) {

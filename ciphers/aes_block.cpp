@@ -253,76 +253,56 @@ __attribute__((target("aes,sse4.1"))) void PrepareHardwareKeys(const std::uint32
     WipeBytes(keys, sizeof keys);
 }
 
-__attribute__((target("aes,sse4.1"))) void EncryptHardware(const std::uint8_t* keyBytes, std::uint8_t* blocks,
-                                                           std::size_t count) {
-    const auto* k = reinterpret_cast<const __m128i*>(keyBytes);
-    __m128i rk[11];
-    for (int r = 0; r < 11; ++r) {
-        rk[r] = _mm_load_si128(k + r);
+template <bool Encrypt> __attribute__((target("aes,sse4.1"))) inline __m128i Round(__m128i b, __m128i k) {
+    if constexpr (Encrypt) {
+        return _mm_aesenc_si128(b, k);
+    } else {
+        return _mm_aesdec_si128(b, k);
     }
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        auto* p = reinterpret_cast<__m128i*>(blocks + 16 * i);
-        __m128i b0 = _mm_xor_si128(_mm_loadu_si128(p), rk[0]);
-        __m128i b1 = _mm_xor_si128(_mm_loadu_si128(p + 1), rk[0]);
-        __m128i b2 = _mm_xor_si128(_mm_loadu_si128(p + 2), rk[0]);
-        __m128i b3 = _mm_xor_si128(_mm_loadu_si128(p + 3), rk[0]);
-        for (int r = 1; r < 10; ++r) {
-            b0 = _mm_aesenc_si128(b0, rk[r]);
-            b1 = _mm_aesenc_si128(b1, rk[r]);
-            b2 = _mm_aesenc_si128(b2, rk[r]);
-            b3 = _mm_aesenc_si128(b3, rk[r]);
-        }
-        _mm_storeu_si128(p, _mm_aesenclast_si128(b0, rk[10]));
-        _mm_storeu_si128(p + 1, _mm_aesenclast_si128(b1, rk[10]));
-        _mm_storeu_si128(p + 2, _mm_aesenclast_si128(b2, rk[10]));
-        _mm_storeu_si128(p + 3, _mm_aesenclast_si128(b3, rk[10]));
-    }
-    for (; i < count; ++i) {
-        auto* p = reinterpret_cast<__m128i*>(blocks + 16 * i);
-        __m128i b = _mm_xor_si128(_mm_loadu_si128(p), rk[0]);
-        for (int r = 1; r < 10; ++r) {
-            b = _mm_aesenc_si128(b, rk[r]);
-        }
-        _mm_storeu_si128(p, _mm_aesenclast_si128(b, rk[10]));
-    }
-    WipeBytes(rk, sizeof rk);
 }
 
-__attribute__((target("aes,sse4.1"))) void DecryptHardware(const std::uint8_t* keyBytes, std::uint8_t* blocks,
-                                                           std::size_t count) {
-    const auto* k = reinterpret_cast<const __m128i*>(keyBytes);
-    __m128i rk[11];
-    for (int r = 0; r < 11; ++r) {
-        rk[r] = _mm_load_si128(k + r);
+template <bool Encrypt> __attribute__((target("aes,sse4.1"))) inline __m128i LastRound(__m128i b, __m128i k) {
+    if constexpr (Encrypt) {
+        return _mm_aesenclast_si128(b, k);
+    } else {
+        return _mm_aesdeclast_si128(b, k);
     }
+}
+
+// Eight blocks in flight hide the latency of the round instructions; a single block (CBC
+// encryption, CMAC) goes through the tail loop.
+template <bool Encrypt>
+__attribute__((target("aes,sse4.1"))) void HardwareBlocks(const std::uint8_t* keyBytes, std::uint8_t* blocks,
+                                                          std::size_t count) {
+    const auto* rk = reinterpret_cast<const __m128i*>(keyBytes);
+    constexpr std::size_t kLanes = 8;
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + kLanes <= count; i += kLanes) {
         auto* p = reinterpret_cast<__m128i*>(blocks + 16 * i);
-        __m128i b0 = _mm_xor_si128(_mm_loadu_si128(p), rk[0]);
-        __m128i b1 = _mm_xor_si128(_mm_loadu_si128(p + 1), rk[0]);
-        __m128i b2 = _mm_xor_si128(_mm_loadu_si128(p + 2), rk[0]);
-        __m128i b3 = _mm_xor_si128(_mm_loadu_si128(p + 3), rk[0]);
-        for (int r = 1; r < 10; ++r) {
-            b0 = _mm_aesdec_si128(b0, rk[r]);
-            b1 = _mm_aesdec_si128(b1, rk[r]);
-            b2 = _mm_aesdec_si128(b2, rk[r]);
-            b3 = _mm_aesdec_si128(b3, rk[r]);
+        __m128i b[kLanes];
+        const __m128i firstKey = _mm_load_si128(rk);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            b[j] = _mm_xor_si128(_mm_loadu_si128(p + j), firstKey);
         }
-        _mm_storeu_si128(p, _mm_aesdeclast_si128(b0, rk[10]));
-        _mm_storeu_si128(p + 1, _mm_aesdeclast_si128(b1, rk[10]));
-        _mm_storeu_si128(p + 2, _mm_aesdeclast_si128(b2, rk[10]));
-        _mm_storeu_si128(p + 3, _mm_aesdeclast_si128(b3, rk[10]));
+        for (int r = 1; r < 10; ++r) {
+            const __m128i key = _mm_load_si128(rk + r);
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                b[j] = Round<Encrypt>(b[j], key);
+            }
+        }
+        const __m128i lastKey = _mm_load_si128(rk + 10);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            _mm_storeu_si128(p + j, LastRound<Encrypt>(b[j], lastKey));
+        }
     }
     for (; i < count; ++i) {
         auto* p = reinterpret_cast<__m128i*>(blocks + 16 * i);
-        __m128i b = _mm_xor_si128(_mm_loadu_si128(p), rk[0]);
+        __m128i b = _mm_xor_si128(_mm_loadu_si128(p), _mm_load_si128(rk));
         for (int r = 1; r < 10; ++r) {
-            b = _mm_aesdec_si128(b, rk[r]);
+            b = Round<Encrypt>(b, _mm_load_si128(rk + r));
         }
-        _mm_storeu_si128(p, _mm_aesdeclast_si128(b, rk[10]));
+        _mm_storeu_si128(p, LastRound<Encrypt>(b, _mm_load_si128(rk + 10)));
     }
-    WipeBytes(rk, sizeof rk);
 }
 
 #else
@@ -377,9 +357,9 @@ void AesBlocks(const AesContext& context, std::uint8_t* blocks, std::size_t coun
 #ifdef RZ_AES_NI
     if (context.m_hardware) {
         if (context.m_encrypt) {
-            EncryptHardware(context.m_hardwareKeys.data(), blocks, count);
+            HardwareBlocks<true>(context.m_hardwareKeys.data(), blocks, count);
         } else {
-            DecryptHardware(context.m_hardwareKeys.data(), blocks, count);
+            HardwareBlocks<false>(context.m_hardwareKeys.data(), blocks, count);
         }
         return;
     }
