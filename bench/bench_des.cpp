@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -72,8 +73,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && !run.error_occurred) {
-                m_rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end() || run.error_occurred) {
+                continue;
+            }
+            // With repetitions the median stands for the benchmark; without, the single run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.str();
+            if (median || (run.run_type == Run::RT_Iteration && !m_fromMedian.count(name))) {
+                m_rates[name] = it->second.value;
+                if (median) {
+                    m_fromMedian.insert(name);
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -85,6 +95,7 @@ public:
 
 private:
     std::map<std::string, double> m_rates;
+    std::set<std::string> m_fromMedian;
 };
 
 struct Pair {
