@@ -1,0 +1,237 @@
+// RSA key pairs and the block power beside OpenSSL in the same run: MakeKeyPair against OpenSSL's
+// RSA key generation, ModPower and RsaBlockPower against BN_mod_exp on the same numbers.
+
+#include "rsa/lbbigint.h"
+#include "rsa/lbrsa.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using rz::TLbAsymKeySize;
+using rz::TLbBigInt;
+
+constexpr int kKeyGenRuns = 31;
+constexpr std::uint8_t kIterations = 20;
+
+// Seconds per operation by benchmark name; the median where runs were repeated.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    m_seconds[run.run_name.function_name] = seconds;
+                }
+            } else if (m_seconds.count(run.run_name.function_name) == 0 || run.repetitions <= 1) {
+                m_seconds[run.run_name.function_name] = seconds;
+            }
+        }
+    }
+    double Seconds(const std::string& name) const {
+        const auto it = m_seconds.find(name);
+        return it == m_seconds.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+struct BnDeleter {
+    void operator()(BIGNUM* b) const { BN_free(b); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnDeleter>;
+
+Bn ToBn(const TLbBigInt& x) {
+    const rz::ByteString le = x.ToBytes();
+    const rz::ByteString be(le.rbegin(), le.rend());
+    return Bn(BN_bin2bn(be.data(), static_cast<int>(be.size()), nullptr));
+}
+
+rz::ByteString RandomBytes(std::mt19937_64& rng, std::size_t n) {
+    rz::ByteString out(n);
+    for (auto& b : out) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return out;
+}
+
+// Odd modulus with its top bit set, a base below it and a full-length exponent.
+struct PowerOperands {
+    TLbBigInt base, exponent, modulus;
+};
+
+PowerOperands MakeOperands(int bits) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(bits));
+    const auto n = static_cast<std::size_t>(bits / 8);
+    rz::ByteString m = RandomBytes(rng, n);
+    m[0] |= 1;
+    m[n - 1] |= 0x80;
+    rz::ByteString b = RandomBytes(rng, n);
+    b[n - 1] &= 0x7F;
+    rz::ByteString e = RandomBytes(rng, n);
+    e[n - 1] |= 0x80;
+    PowerOperands ops{TLbBigInt::FromByteString(b), TLbBigInt::FromByteString(e),
+                      TLbBigInt::FromByteString(m)};
+    ops.base.Normalize();
+    return ops;
+}
+
+void OursModPower(benchmark::State& state, int bits) {
+    const PowerOperands ops = MakeOperands(bits);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TLbBigInt::ModPower(ops.base, ops.exponent, ops.modulus));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSslModExp(benchmark::State& state, const TLbBigInt& base, const TLbBigInt& exponent,
+                   const TLbBigInt& modulus) {
+    const Bn b = ToBn(base), e = ToBn(exponent), m = ToBn(modulus);
+    Bn r(BN_new());
+    BN_CTX* ctx = BN_CTX_new();
+    for (auto _ : state) {
+        BN_mod_exp(r.get(), b.get(), e.get(), m.get(), ctx);
+        benchmark::DoNotOptimize(r.get());
+    }
+    BN_CTX_free(ctx);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSslModPower(benchmark::State& state, int bits) {
+    const PowerOperands ops = MakeOperands(bits);
+    OpenSslModExp(state, ops.base, ops.exponent, ops.modulus);
+}
+
+const rz::TLbRSAKeyPair& BenchKeyPair(TLbAsymKeySize size) {
+    static std::map<TLbAsymKeySize, rz::TLbRSAKeyPair> pairs;
+    auto it = pairs.find(size);
+    if (it == pairs.end()) {
+        it = pairs.emplace(size, rz::MakeKeyPair(size, kIterations)).first;
+    }
+    return it->second;
+}
+
+// A block below the modulus, as deciphering meets it.
+TLbBigInt BenchBlock(TLbAsymKeySize size) {
+    std::mt19937_64 rng(7);
+    rz::ByteString block = RandomBytes(rng, static_cast<std::size_t>(rz::KeyBytes(size)));
+    block.back() = 0x1F;
+    return TLbBigInt::FromByteString(block);
+}
+
+void OursRsaBlockPower(benchmark::State& state, TLbAsymKeySize size) {
+    const rz::TLbRSAKey& key = *BenchKeyPair(size).privateKey;
+    const TLbBigInt block = BenchBlock(size);
+    for (auto _ : state) {
+        TLbBigInt x = block;
+        rz::RsaBlockPower(x, key, true);
+        benchmark::DoNotOptimize(x);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSslRsaBlockPower(benchmark::State& state, TLbAsymKeySize size) {
+    const rz::TLbRSAKey& key = *BenchKeyPair(size).privateKey;
+    OpenSslModExp(state, BenchBlock(size), key.Exponent(), key.Modulus());
+}
+
+void OursMakeKeyPair(benchmark::State& state, TLbAsymKeySize size) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rz::MakeKeyPair(size, kIterations));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSslKeyGen(benchmark::State& state, int bits) {
+    for (auto _ : state) {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+        EVP_PKEY* key = nullptr;
+        if (ctx == nullptr || EVP_PKEY_keygen_init(ctx) != 1 ||
+            EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, bits) != 1 || EVP_PKEY_generate(ctx, &key) != 1) {
+            state.SkipWithError("OpenSSL key generation failed");
+        }
+        EVP_PKEY_free(key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+struct Row {
+    const char* what;
+    int bits;
+    std::string ours, openssl;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Row> rows;
+    for (const auto& [size, bits] :
+         {std::pair{TLbAsymKeySize::aks512, 512}, std::pair{TLbAsymKeySize::aks1024, 1024}}) {
+        const std::string b = std::to_string(bits);
+        benchmark::RegisterBenchmark(("ModPower/" + b + "/ours").c_str(),
+                                     [bits](benchmark::State& s) { OursModPower(s, bits); });
+        benchmark::RegisterBenchmark(("ModPower/" + b + "/openssl").c_str(),
+                                     [bits](benchmark::State& s) { OpenSslModPower(s, bits); });
+        rows.push_back(
+            {"ModPower (BN_mod_exp)", bits, "ModPower/" + b + "/ours", "ModPower/" + b + "/openssl"});
+
+        const TLbAsymKeySize sz = size;
+        benchmark::RegisterBenchmark(("RsaBlockPower/" + b + "/ours").c_str(),
+                                     [sz](benchmark::State& s) { OursRsaBlockPower(s, sz); });
+        benchmark::RegisterBenchmark(("RsaBlockPower/" + b + "/openssl").c_str(),
+                                     [sz](benchmark::State& s) { OpenSslRsaBlockPower(s, sz); });
+        rows.push_back({"RsaBlockPower, private key (BN_mod_exp)", bits, "RsaBlockPower/" + b + "/ours",
+                        "RsaBlockPower/" + b + "/openssl"});
+
+        benchmark::RegisterBenchmark(("MakeKeyPair/" + b + "/ours").c_str(),
+                                     [sz](benchmark::State& s) { OursMakeKeyPair(s, sz); })
+            ->Iterations(1)
+            ->Repetitions(kKeyGenRuns)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("MakeKeyPair/" + b + "/openssl").c_str(),
+                                     [bits](benchmark::State& s) { OpenSslKeyGen(s, bits); })
+            ->Iterations(1)
+            ->Repetitions(kKeyGenRuns)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        rows.push_back({"MakeKeyPair, t = 20 (median of 31)", bits, "MakeKeyPair/" + b + "/ours",
+                        "MakeKeyPair/" + b + "/openssl"});
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nTime per operation, ours / OpenSSL (below 1 means faster than OpenSSL):\n");
+    for (const Row& row : rows) {
+        const double ours = reporter.Seconds(row.ours);
+        const double theirs = reporter.Seconds(row.openssl);
+        if (ours > 0 && theirs > 0) {
+            std::printf(
+                "  %-42s %4d bits: ours %10.4f ms, OpenSSL %10.4f ms, time ratio %.2f (throughput %.2f)\n",
+                row.what, row.bits, ours * 1e3, theirs * 1e3, ours / theirs, theirs / ours);
+        }
+    }
+    return 0;
+}
