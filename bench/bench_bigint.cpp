@@ -1,0 +1,200 @@
+// Modular power and prime generation of TLbBigInt beside OpenSSL's BIGNUM in the same run.
+#include "rsa/lbbigint.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using rz::ByteString;
+using rz::TLbBigInt;
+
+struct BnFree {
+    void operator()(BIGNUM* b) const { BN_free(b); }
+};
+struct CtxFree {
+    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+// Seconds per operation of each benchmark, for the summary after the run.
+std::map<std::string, double>& Timings() {
+    static std::map<std::string, double> timings;
+    return timings;
+}
+
+class Stopwatch {
+public:
+    explicit Stopwatch(std::string name) : m_name(std::move(name)) {}
+    void Start() { m_start = std::chrono::steady_clock::now(); }
+    void Stop() {
+        m_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        ++m_count;
+    }
+    ~Stopwatch() {
+        if (m_count > 0) {
+            Timings()[m_name] = m_total / static_cast<double>(m_count);
+        }
+    }
+
+private:
+    std::string m_name;
+    std::chrono::steady_clock::time_point m_start;
+    double m_total = 0;
+    long m_count = 0;
+};
+
+// A fixed odd modulus with its top bit set, a base below it and an exponent of full length.
+struct PowerInput {
+    ByteString modulus, base, exponent;
+};
+
+PowerInput MakeInput(int bytes) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(bytes) * 7919);
+    PowerInput in;
+    for (auto* v : {&in.modulus, &in.base, &in.exponent}) {
+        v->resize(static_cast<std::size_t>(bytes));
+        for (auto& b : *v) {
+            b = static_cast<std::uint8_t>(rng());
+        }
+    }
+    in.modulus.front() |= 1; // least significant byte first
+    in.modulus.back() |= 0x80;
+    in.base.back() &= 0x7F;
+    in.exponent.back() |= 0x80;
+    return in;
+}
+
+Bn BnFromLittle(const ByteString& b) {
+    return Bn(BN_lebin2bn(b.data(), static_cast<int>(b.size()), nullptr));
+}
+
+void BM_ModPower_Ours(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    const PowerInput in = MakeInput(bits / 8);
+    const TLbBigInt m = TLbBigInt::FromByteString(in.modulus);
+    const TLbBigInt b = TLbBigInt::FromByteString(in.base);
+    const TLbBigInt e = TLbBigInt::FromByteString(in.exponent);
+    Stopwatch watch("modpow ours " + std::to_string(bits));
+    for (auto _ : state) {
+        watch.Start();
+        TLbBigInt r = TLbBigInt::ModPower(b, e, m);
+        watch.Stop();
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ModPower_OpenSSL(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    const PowerInput in = MakeInput(bits / 8);
+    const Bn m = BnFromLittle(in.modulus);
+    const Bn b = BnFromLittle(in.base);
+    const Bn e = BnFromLittle(in.exponent);
+    const Bn r(BN_new());
+    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    Stopwatch watch("modpow openssl " + std::to_string(bits));
+    for (auto _ : state) {
+        watch.Start();
+        BN_mod_exp(r.get(), b.get(), e.get(), m.get(), ctx.get());
+        watch.Stop();
+        benchmark::DoNotOptimize(r.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Primes of the given bits with 50 Miller-Rabin iterations, as the window asks for.
+void BM_RandomPrime_Ours(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    Stopwatch watch("prime ours " + std::to_string(bits));
+    for (auto _ : state) {
+        watch.Start();
+        TLbBigInt p = TLbBigInt::MakeRandomPrime(bits / 8, 50);
+        watch.Stop();
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RandomPrime_OpenSSL(benchmark::State& state) {
+    const int bits = static_cast<int>(state.range(0));
+    const Bn p(BN_new());
+    Stopwatch watch("prime openssl " + std::to_string(bits));
+    for (auto _ : state) {
+        watch.Start();
+        BN_generate_prime_ex(p.get(), bits, 0, nullptr, nullptr, nullptr);
+        watch.Stop();
+        benchmark::DoNotOptimize(p.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The arithmetic of one 1024-bit key pair: two 512-bit primes, E and D.
+void BM_KeyPair1024_Ours(benchmark::State& state) {
+    const TLbBigInt one = TLbBigInt::FromNumber(1);
+    Stopwatch watch("key pair ours 1024");
+    for (auto _ : state) {
+        watch.Start();
+        TLbBigInt d;
+        for (;;) {
+            const TLbBigInt p = TLbBigInt::MakeRandomPrime(64, 50);
+            const TLbBigInt q = TLbBigInt::MakeRandomPrime(64, 50);
+            if (p == q) {
+                continue;
+            }
+            const TLbBigInt phi = (p - one) * (q - one);
+            const TLbBigInt e = TLbBigInt::MakePublicExponent();
+            if (TLbBigInt::ModInverse(e, phi, d)) {
+                break;
+            }
+        }
+        watch.Stop();
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ModPower_Ours)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_OpenSSL)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RandomPrime_Ours)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RandomPrime_OpenSSL)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_KeyPair1024_Ours)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void PrintSummary() {
+    const auto& t = Timings();
+    std::printf("\nSummary (time per operation, ours / OpenSSL; above 1 means slower):\n");
+    for (const char* what : {"modpow", "prime"}) {
+        for (const int bits : {512, 1024, 2048}) {
+            const std::string ours = std::string(what) + " ours " + std::to_string(bits);
+            const std::string theirs = std::string(what) + " openssl " + std::to_string(bits);
+            if (t.count(ours) != 0 && t.count(theirs) != 0) {
+                std::printf("  %-7s %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, ratio %.2f\n", what, bits,
+                            t.at(ours) * 1e3, t.at(theirs) * 1e3, t.at(ours) / t.at(theirs));
+            }
+        }
+    }
+    if (t.count("key pair ours 1024") != 0) {
+        std::printf("  1024-bit key pair arithmetic (two 512-bit primes, 50 iterations): %.1f ms\n",
+                    t.at("key pair ours 1024") * 1e3);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
