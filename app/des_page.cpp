@@ -3,6 +3,7 @@
 #include "app/error_report.h"
 #include "core/errors.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,7 +24,9 @@
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
 #include <QValidator>
+#include <algorithm>
 
 namespace rz {
 
@@ -45,6 +49,48 @@ public:
         input = QString::fromLatin1(upper.data(), static_cast<qsizetype>(upper.size()));
         return Acceptable;
     }
+};
+
+bool IsLatin1(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+}
+
+// A memo that takes no character outside ISO 8859-1: such a key press is refused, and a paste or
+// drop holding one is refused with the error report.
+class Latin1Memo final : public QPlainTextEdit {
+public:
+    Latin1Memo(QString fieldName, QWidget* parent)
+        : QPlainTextEdit(parent), m_fieldName(std::move(fieldName)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!IsLatin1(event->text())) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (!IsLatin1(event->commitString())) {
+            QApplication::beep();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->hasText() && !IsLatin1(source->text())) {
+            ReportError(
+                this,
+                ("The " + m_fieldName + " field cannot take a character outside ISO 8859-1").toStdString());
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    QString m_fieldName;
 };
 
 QString FromLatin1(const std::string& text) {
@@ -145,7 +191,10 @@ void DesPage::BuildWidgets() {
     length->setPalette(grey);
 
     for (const DesControl memo : {cxMemo_Data, cxMemo_Result}) {
-        auto* edit = Make<QPlainTextEdit>(memo);
+        auto* edit = new Latin1Memo(FieldName(memo), this);
+        edit->setObjectName(
+            QString::fromLatin1(ControlName(memo).data(), static_cast<qsizetype>(ControlName(memo).size())));
+        m_controls[static_cast<std::size_t>(memo)] = edit;
         edit->setFont(fixed);
         edit->setTabChangesFocus(true);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);

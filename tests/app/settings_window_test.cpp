@@ -1,0 +1,186 @@
+#include "window_fixture.h"
+
+#include "app/settings_file.h"
+
+#include <QTabWidget>
+
+namespace rz::test {
+namespace {
+
+using SettingsWindowTest = WindowTest;
+
+TEST_F(SettingsWindowTest, SettingsComeBackAtTheNextStart) {
+    TMainForm& form = Open();
+    form.move(120, 130);
+    form.resize(640, 860);
+    Click("cxRadioButton_LeftShift");
+    auto* spin = Find<QSpinBox>("cxSpinEdit_Shift");
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "5");
+    Click("cxRadioButton_3DesECB");
+    Type(Edit("cxTextEdit_KeyA"), "0123456789ABCDEF");
+    Type(Edit("cxTextEdit_KeyB"), "fedcba9876543210");
+    Type(Memo("cxMemo_Data"), "0123 4567\r89ab");
+    Click("cxCheckBox2");
+    Find<QTabWidget>("cxPageControl2")->setCurrentIndex(1);
+    Find<QTabWidget>("cxPageControl1")->setCurrentIndex(3);
+    ASSERT_TRUE(Close());
+
+    const SettingsFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger("Main", "Left", 0), 120);
+    EXPECT_EQ(ini.ReadInteger("Main", "Top", 0), 130);
+    EXPECT_EQ(ini.ReadInteger("Main", "Width", 0), 640);
+    EXPECT_EQ(ini.ReadInteger("Main", "Height", 0), 860);
+    EXPECT_EQ(ini.ReadInteger("Interface", "MainPage", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Interface", "RSAPage", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Interface", "ShiftValue", 0), 5);
+    EXPECT_EQ(ini.Value("default", "OnOff"), "1");
+    EXPECT_EQ(ini.Value("default", "KeyB"), "FEDCBA9876543210");
+    EXPECT_EQ(ini.Value("default", "Algo"), "3");
+    EXPECT_EQ(ini.Value("default", "Data"), "0123 456789ab") << "saved without its line break";
+
+    TMainForm& again = Open();
+    EXPECT_EQ(again.pos(), QPoint(120, 130));
+    EXPECT_EQ(again.size(), QSize(640, 860));
+    EXPECT_EQ(Find<QTabWidget>("cxPageControl1")->currentIndex(), 3);
+    EXPECT_EQ(Find<QTabWidget>("cxPageControl2")->currentIndex(), 1);
+    EXPECT_EQ(Find<QSpinBox>("cxSpinEdit_Shift")->value(), 5);
+    EXPECT_TRUE(Button("cxRadioButton_3DesECB")->isChecked());
+    EXPECT_TRUE(Edit("cxTextEdit_KeyC")->isEnabled()) << "the mode update ran";
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->text(), "0123456789ABCDEF");
+    EXPECT_EQ(Edit("cxTextEdit_KeyB")->text(), "FEDCBA9876543210");
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled()) << "the run-button rule ran";
+    EXPECT_EQ(Memo("cxMemo_Data")->toPlainText(), "0123 456789ab");
+    EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "7B, 56b");
+    EXPECT_FALSE(Button("cxCheckBox2")->isChecked()) << "the box is not stored";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsWindowTest, OperationWithoutNumberKeepsTheSavedOne) {
+    WriteIni("[default]\nOnOff=1\nAlgo=9\n");
+    Open();
+    EXPECT_TRUE(Button("cxRadioButton_MD5")->isChecked());
+    Click("cxRadioButton_DesEcb");
+    Type(Edit("cxTextEdit_KeyA"), "11");
+    Click("cxRadioButton_SHA256");
+    Click("cxCheckBox2");
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(SettingsFile(IniPath()).Value("default", "Algo"), "9");
+    EXPECT_EQ(SettingsFile(IniPath()).Value("default", "KeyA"), "11");
+
+    Open();
+    EXPECT_TRUE(Button("cxRadioButton_MD5")->isChecked());
+}
+
+TEST_F(SettingsWindowTest, AlgoNumbersSelectTheirOperation) {
+    struct Case {
+        const char* algo;
+        const char* radio;
+    };
+    const Case cases[] = {
+        {"1", "cxRadioButton_DesEcb"},     {"3", "cxRadioButton_3DesECB"}, {"8", "cxRadioButton_EMVMAC"},
+        {"12", "cxRadioButton_AESCMAC"},   {"14", "cxRadioButton_Crc16"},  {"", "cxRadioButton_DesEcb"},
+        {"three", "cxRadioButton_DesEcb"}, {"15", "cxRadioButton_DesEcb"}, {"0", "cxRadioButton_DesEcb"},
+        {"-1", "cxRadioButton_DesEcb"},
+    };
+    for (const Case& c : cases) {
+        WriteIni(std::string("[default]\nOnOff=1\nAlgo=") + c.algo + "\n");
+        Open();
+        EXPECT_TRUE(Button(c.radio)->isChecked()) << "Algo=" << c.algo;
+        ASSERT_TRUE(Close());
+    }
+    // Without "Algo" at all, DES ECB stays selected.
+    WriteIni("[default]\nOnOff=1\n");
+    Open();
+    EXPECT_TRUE(Button("cxRadioButton_DesEcb")->isChecked());
+}
+
+TEST_F(SettingsWindowTest, AlgoTwoSelectsTheDisabledDesCbc) {
+    WriteIni("[default]\nOnOff=1\nKeyA=0123456789ABCDEF\nAlgo=2\nData=01\n");
+    Open();
+    auto* desCbc = Button("cxRadioButton_DesCbc");
+    EXPECT_TRUE(desCbc->isChecked());
+    EXPECT_FALSE(desCbc->isEnabled());
+    EXPECT_TRUE(Edit("cxTextEdit_IV")->isEnabled());
+    // Encrypt kept the state Key A gave it before the mode changed.
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    Memo("cxMemo_Result")->setPlainText("before");
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsWindowTest, OnOffIsAnInteger) {
+    const std::pair<const char*, bool> cases[] = {{"2", true}, {"1", true}, {"0", false}, {"yes", false}};
+    for (const auto& [onOff, restored] : cases) {
+        WriteIni(std::string("[default]\nOnOff=") + onOff + "\nKeyA=ABCD\n");
+        Open();
+        EXPECT_EQ(Edit("cxTextEdit_KeyA")->text(), restored ? "ABCD" : "") << "OnOff=" << onOff;
+        ASSERT_TRUE(Close());
+    }
+}
+
+TEST_F(SettingsWindowTest, UnreadableNumbersGiveTheDefaults) {
+    WriteIni("[Main]\nLeft=left\nTop=150\nWidth=\nHeight=12x\n[Interface]\nMainPage=9\nRSAPage=-"
+             "1\nShiftValue=99\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.pos(), QPoint(100, 150));
+    EXPECT_EQ(form.size(), QSize(600, 900));
+    EXPECT_EQ(Find<QTabWidget>("cxPageControl1")->currentIndex(), 0);
+    EXPECT_EQ(Find<QTabWidget>("cxPageControl2")->currentIndex(), 0);
+    EXPECT_EQ(Find<QSpinBox>("cxSpinEdit_Shift")->value(), 32);
+}
+
+TEST_F(SettingsWindowTest, ProfileNamesIgnoreCaseAndTheRestOfTheFileSurvives) {
+    WriteIni(
+        "; my notes\r\n[MAIN]\r\nleft=150\r\n[Other]\r\nkeep=this\r\n[DEFAULT]\r\nonoff=1\r\nkeya=ABCD\r\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.pos().x(), 150);
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->text(), "ABCD");
+    ASSERT_TRUE(Close());
+    const std::string text = ReadIni();
+    EXPECT_EQ(text.rfind("; my notes\r\n[MAIN]\r\nleft=150\r\nTop=100\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[Other]\r\nkeep=this\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[DEFAULT]\r\nonoff=1\r\nkeya=ABCD\r\n"), std::string::npos) << text;
+}
+
+TEST_F(SettingsWindowTest, UncheckedBoxLeavesTheSavedValues) {
+    WriteIni("[default]\nOnOff=1\nKeyA=1111111111111111\nAlgo=7\nData=AA\n");
+    Open();
+    auto* keyA = Edit("cxTextEdit_KeyA");
+    EXPECT_EQ(keyA->text(), "1111111111111111");
+    EXPECT_TRUE(Button("cxRadioButton_SHA1")->isChecked());
+    Click("cxRadioButton_DesEcb");
+    keyA->setFocus();
+    keyA->selectAll();
+    QTest::keyClicks(keyA, "22");
+    ASSERT_TRUE(Close());
+    Open();
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->text(), "1111111111111111");
+    EXPECT_TRUE(Button("cxRadioButton_SHA1")->isChecked());
+    EXPECT_EQ(Memo("cxMemo_Data")->toPlainText(), "AA");
+}
+
+TEST_F(SettingsWindowTest, ReadOnlyFileKeepsTheWindowOpenWithTheReport) {
+    const std::string original = "[Main]\nLeft=110\n";
+    WriteIni(original);
+    std::filesystem::permissions(IniPath(), std::filesystem::perms::owner_read);
+    Open();
+    EXPECT_FALSE(Close());
+    EXPECT_TRUE(Form().isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromStdString("Unable to write to " + IniPath().string() + "."));
+    EXPECT_EQ(boxes[0].title, "Rizazovi");
+    EXPECT_EQ(ReadIni(), original);
+
+    // The window still works, and a second close ends it after telling again.
+    Type(Edit("cxTextEdit_KeyA"), "0123456789ABCDEF");
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(ReadIni(), original);
+}
+
+} // namespace
+} // namespace rz::test

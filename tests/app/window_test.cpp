@@ -1,0 +1,435 @@
+#include "window_fixture.h"
+
+#include <QEnterEvent>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace rz::test {
+namespace {
+
+// FIPS 81 example: "Now is the time for all " under the key 0123456789ABCDEF.
+const QString kFipsKey = QStringLiteral("0123456789abcdef");
+const QString kFipsPlainHex = QStringLiteral("4E6F772069732074 68652074696D6520\n666F7220616C6C20");
+const QString kFipsCipherShown = QStringLiteral("3F A4 0E 8A  98 4D 48 15   6A 27 17 87  AB 88 83 F9   \n"
+                                                "89 3D 51 EC  4B 56 3B 53   ");
+
+using DesWindowTest = WindowTest;
+
+TEST_F(DesWindowTest, WindowHasItsTitlePagesAndStatusBar) {
+    TMainForm& form = Open();
+    EXPECT_EQ(form.windowTitle(), "Rizazovi");
+    auto* pages = Find<QTabWidget>("cxPageControl1");
+    ASSERT_EQ(pages->count(), 5);
+    const QStringList captions = {"DES", "RSA", "Crypt 'n'Sign", "RSA theory", "Elliptic Curves"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+    }
+    EXPECT_EQ(pages->currentIndex(), 0);
+    auto* rsaPages = Find<QTabWidget>("cxPageControl2");
+    ASSERT_EQ(rsaPages->count(), 2);
+    EXPECT_EQ(rsaPages->tabText(0), "Final Key Data");
+    EXPECT_EQ(rsaPages->tabText(1), "Raw Key Data");
+
+    EXPECT_NE(Find<QStatusBar>("dxStatusBar1"), nullptr);
+    EXPECT_EQ(form.StatusText(2), " " + QStringLiteral(RZ_VERSION_TEXT));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ \\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(form.StatusText(2))
+                    .hasMatch());
+    EXPECT_EQ(form.StatusText(1), "");
+
+    // No settings file: the default place and size.
+    EXPECT_EQ(form.pos(), QPoint(100, 100));
+    EXPECT_EQ(form.size(), QSize(600, 900));
+}
+
+TEST_F(DesWindowTest, DesPageStartsInItsStartState) {
+    Open();
+    struct State {
+        const char* name;
+        bool enabled;
+    };
+    const State states[] = {
+        {"cxTextEdit_KeyA", true},
+        {"cxTextEdit_KeyB", false},
+        {"cxTextEdit_KeyC", false},
+        {"cxTextEdit_IV", false},
+        {"cxMemo_Data", true},
+        {"cxMemo_Result", true},
+        {"cxRadioButton_DataHex", true},
+        {"cxRadioButton_DataASCIIText", true},
+        {"cxCheckBox_HMAC", false},
+        {"cxCheckBox_WithLength", false},
+        {"cxSpinEdit_Shift", false},
+        {"cxButton_Encrypt", false},
+        {"cxButton_Dencrypt", false},
+        {"cxRadioButton_HexOutput", true},
+        {"cxRadioButton_JavaOutput", false},
+        {"cxRadioButton_DesEcb", true},
+        {"cxRadioButton_DesCbc", false},
+        {"cxCheckBox2", true},
+    };
+    for (const State& s : states) {
+        EXPECT_EQ(Find(s.name)->isEnabled(), s.enabled) << s.name;
+    }
+    EXPECT_EQ(Edit("cxTextEdit_IV")->text(), "0000000000000000");
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->maxLength(), 16);
+    EXPECT_TRUE(Button("cxRadioButton_DesEcb")->isChecked());
+    EXPECT_TRUE(Button("cxRadioButton_DataHex")->isChecked());
+    EXPECT_TRUE(Button("cxRadioButton_HexOutput")->isChecked());
+    EXPECT_TRUE(Button("cxCheckBox_WithLength")->isChecked());
+    EXPECT_TRUE(Button("cxCheckBox1")->isChecked());
+    EXPECT_FALSE(Button("cxCheckBox_HMAC")->isChecked());
+    EXPECT_FALSE(Button("cxCheckBox2")->isChecked());
+    EXPECT_EQ(Button("cxCheckBox2")->text(), "Save Key A, Key B, Data");
+    auto* spin = Find<QSpinBox>("cxSpinEdit_Shift");
+    EXPECT_EQ(spin->value(), 1);
+    EXPECT_EQ(spin->minimum(), 0);
+    EXPECT_EQ(spin->maximum(), 32);
+    EXPECT_TRUE(Find<QLabel>("Label_Length")->isHidden());
+    EXPECT_FALSE(Find<QLabel>("Label_equalKeyA")->isHidden());
+    EXPECT_EQ(Find<QLabel>("Label_equalKeyA")->text(), "= A");
+    EXPECT_TRUE(Find<QPushButton>("cxButton_Encrypt")->isDefault());
+
+    // Every mode has its radio button and caption; the five extra captions stay disabled.
+    for (const ModeInfo& m : kModes) {
+        auto* radio = Button(ControlName(m.radio).data());
+        EXPECT_EQ(radio->text().toStdString(), m.caption);
+    }
+    for (const DisabledCaption& d : kDisabledCaptions) {
+        auto* radio = Button(ControlName(d.radio).data());
+        EXPECT_EQ(radio->text().toStdString(), d.caption);
+        EXPECT_FALSE(radio->isEnabled());
+    }
+    // The tools and their hints.
+    const std::pair<const char*, const char*> hints[] = {
+        {"cxButton_DataO_Copy2Clipboard", "Trim Result and copy into Clipboard"},
+        {"cxButton_O_Copy2Clipboard", "Trim Result and copy into Clipboard"},
+        {"cxButton_Copy2Data", "Trim Result and insert to Data"},
+        {"cxButton_Paste2Data", "Trim Clipboard and insert to Data"},
+        {"cxButton_Test", "for TEST purposes only"},
+    };
+    for (const auto& [name, hint] : hints) {
+        EXPECT_EQ(Button(name)->toolTip(), hint) << name;
+    }
+    EXPECT_EQ(Button("cxButton_DataO_Copy2Clipboard")->text(), "I+O");
+    EXPECT_EQ(Button("cxButton_O_Copy2Clipboard")->text(), "O");
+    EXPECT_EQ(Button("cxButton_Test")->text(), "");
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), "Data");
+}
+
+TEST_F(DesWindowTest, TypedKeyIsUpperCaseAndEnterRunsDesEcb) {
+    Open();
+    Type(Edit("cxTextEdit_KeyA"), kFipsKey.left(15));
+    EXPECT_FALSE(Button("cxButton_Encrypt")->isEnabled());
+    Type(Edit("cxTextEdit_KeyA"), kFipsKey.right(1) + "0");
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->text(), "0123456789ABCDEF") << "upper case, at most 16 characters";
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    EXPECT_TRUE(Button("cxButton_Dencrypt")->isEnabled());
+
+    Memo("cxMemo_Data")->setFocus();
+    Memo("cxMemo_Data")->insertPlainText(kFipsPlainHex);
+    // Blanks count as digits in the length; the line break does not.
+    EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "25B, 200b");
+    EXPECT_FALSE(Find<QLabel>("Label_Length")->isHidden());
+
+    Edit("cxTextEdit_KeyA")->setFocus();
+    QTest::keyClick(Edit("cxTextEdit_KeyA"), Qt::Key_Return);
+    EXPECT_EQ(ResultText(), kFipsCipherShown);
+    EXPECT_TRUE(boxes.empty());
+
+    // Decrypt turns the result, fed back as data, into the plain text again.
+    Click("cxButton_Copy2Data");
+    Click("cxButton_Dencrypt");
+    EXPECT_EQ(ResultText(),
+              "4E 6F 77 20  69 73 20 74   68 65 20 74  69 6D 65 20   \n66 6F 72 20  61 6C 6C 20   ");
+}
+
+TEST_F(DesWindowTest, TextDataRunsOnItsCharacters) {
+    Open();
+    Type(Edit("cxTextEdit_KeyA"), kFipsKey);
+    Click("cxRadioButton_DataASCIIText");
+    Type(Memo("cxMemo_Data"), QStringLiteral("Now is the time for all "));
+    EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "24B, 192b");
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), kFipsCipherShown);
+}
+
+TEST_F(DesWindowTest, LengthLabelCountsBytesOfTheDataForm) {
+    Open();
+    struct Case {
+        const char* data;
+        bool text;
+        const char* shown; // nullptr: hidden
+    };
+    const Case cases[] = {
+        {"ABC", false, "2B, 16b"},   {"01 02", false, "3B, 24b"}, {"01 02", true, "5B, 40b"},
+        {"01\n02", true, "4B, 32b"}, {"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Click(c.text ? "cxRadioButton_DataASCIIText" : "cxRadioButton_DataHex");
+        Memo("cxMemo_Data")->clear();
+        Type(Memo("cxMemo_Data"), QString::fromLatin1(c.data).replace('\n', '\r'));
+        auto* label = Find<QLabel>("Label_Length");
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(label->isHidden()) << c.data;
+        } else {
+            EXPECT_FALSE(label->isHidden()) << c.data;
+            EXPECT_EQ(label->text(), c.shown) << c.data;
+        }
+    }
+}
+
+TEST_F(DesWindowTest, TripleDesTakesTwoOrThreeKeys) {
+    Open();
+    Click("cxRadioButton_3DesECB");
+    EXPECT_TRUE(Edit("cxTextEdit_KeyB")->isEnabled());
+    EXPECT_TRUE(Edit("cxTextEdit_KeyC")->isEnabled());
+    EXPECT_FALSE(Edit("cxTextEdit_IV")->isEnabled());
+    Type(Edit("cxTextEdit_KeyA"), "0123456789ABCDEF");
+    EXPECT_FALSE(Button("cxButton_Encrypt")->isEnabled());
+    Type(Edit("cxTextEdit_KeyB"), "FEDCBA9876543210");
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    Type(Memo("cxMemo_Data"), "0123456789ABCDE7");
+
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), "7F 1D 0A 77  82 6B 8A FF   ");
+
+    // Three keys: the standard's first key is Key C in ECB, so Key C = Key A is the two-key case.
+    Type(Edit("cxTextEdit_KeyC"), "01234");
+    EXPECT_FALSE(Button("cxButton_Encrypt")->isEnabled()) << "Key C of 1 to 15 characters";
+    EXPECT_TRUE(Find<QLabel>("Label_equalKeyA")->isHidden());
+    Type(Edit("cxTextEdit_KeyC"), "56789ABCDEF");
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), "7F 1D 0A 77  82 6B 8A FF   ");
+    auto* keyA = Edit("cxTextEdit_KeyA");
+    keyA->setFocus();
+    keyA->selectAll();
+    QTest::keyClicks(keyA, "89ABCDEF01234567");
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), "DE 0B 7C 06  AE 5E 0E D5   ");
+}
+
+TEST_F(DesWindowTest, WrongKeyCodeHasItsOwnBoxAndSelectsThePair) {
+    Open();
+    Type(Edit("cxTextEdit_KeyA"), "0123G56789ABCDEF");
+    Type(Memo("cxMemo_Data"), "01");
+    Memo("cxMemo_Result")->setPlainText("before");
+    Click("cxButton_Encrypt");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Wrong (non Hexa) Key Code");
+    EXPECT_EQ(boxes[0].title, "");
+    EXPECT_TRUE(Edit("cxTextEdit_KeyA")->hasFocus());
+    EXPECT_EQ(Edit("cxTextEdit_KeyA")->selectedText(), "G5");
+    EXPECT_EQ(ResultText(), "before");
+}
+
+TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
+    Open();
+    Type(Edit("cxTextEdit_KeyA"), kFipsKey);
+    Memo("cxMemo_Result")->setPlainText("before");
+    Type(Memo("cxMemo_Data"), "010G");
+    Click("cxButton_Encrypt");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'$0G' is not a valid integer value.");
+    EXPECT_EQ(boxes[0].title, "Rizazovi");
+    EXPECT_EQ(ResultText(), "before");
+
+    // A character the program's 8-bit texts cannot hold is refused on paste, and a text that
+    // holds one anyway is refused by the run.
+    Click("cxRadioButton_DataASCIIText");
+    auto* data = Memo("cxMemo_Data");
+    data->clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("price \u20AC"));
+    data->setFocus();
+    QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The Data field cannot take a character outside ISO 8859-1.");
+    EXPECT_EQ(data->toPlainText(), "");
+    Memo("cxMemo_Result")->setPlainText(QString::fromUtf8("\u20AC"));
+    Click("cxButton_O_Copy2Clipboard");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "The Result field holds a character outside ISO 8859-1.");
+
+    // Characters up to U+00FF are fine.
+    Memo("cxMemo_Result")->setPlainText("before");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u00E4\u00FF\u00A0"));
+    QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Form().Des().Text(DesControl::cxMemo_Data), "\xE4\xFF\xA0") << "the no-break space stays";
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(boxes.size(), 3u) << boxes.back().text.toStdString();
+    EXPECT_NE(ResultText(), "before");
+    EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "3B, 24b");
+}
+
+TEST_F(DesWindowTest, CrcCutsTheInitialVectorToEightCharacters) {
+    Open();
+    Click("cxRadioButton_3DesCBC");
+    auto* iv = Edit("cxTextEdit_IV");
+    EXPECT_TRUE(iv->isEnabled());
+    iv->setFocus();
+    iv->selectAll();
+    QTest::keyClicks(iv, "00000000FFFFFFFF");
+    Click("cxRadioButton_Crc32");
+    EXPECT_EQ(iv->maxLength(), 8);
+    EXPECT_EQ(iv->text(), "00000000");
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+    EXPECT_FALSE(Button("cxButton_Dencrypt")->isEnabled());
+    // CRC-32 of "123456789" with the initial value 0 is CBF43926.
+    Click("cxRadioButton_DataASCIIText");
+    Type(Memo("cxMemo_Data"), "123456789");
+    Click("cxButton_Encrypt");
+    EXPECT_EQ(ResultText(), "CB F4 39 26  ");
+    Click("cxRadioButton_3DesCBC");
+    EXPECT_EQ(iv->maxLength(), 16);
+    EXPECT_EQ(iv->text(), "00000000");
+}
+
+TEST_F(DesWindowTest, RawResultEndsAtTheFirstZeroCharacter) {
+    Open();
+    Click("cxRadioButton_ASCII");
+    EXPECT_FALSE(Button("cxRadioButton_DataHex")->isEnabled());
+    EXPECT_TRUE(Button("cxRadioButton_JavaOutput")->isEnabled());
+    Type(Memo("cxMemo_Data"), "41424300444546");
+    Click("cxButton_Dencrypt");
+    EXPECT_EQ(ResultText(), "ABC");
+
+    // Leaving the mode with "Java byte" selected brings "Hex" back.
+    Click("cxRadioButton_JavaOutput");
+    Click("cxRadioButton_SHA1");
+    EXPECT_TRUE(Button("cxRadioButton_HexOutput")->isChecked());
+    EXPECT_FALSE(Button("cxRadioButton_JavaOutput")->isEnabled());
+}
+
+TEST_F(DesWindowTest, HmacBoxEnablesTheKeysAndStaysChecked) {
+    Open();
+    Click("cxRadioButton_SHA1");
+    EXPECT_FALSE(Edit("cxTextEdit_KeyA")->isEnabled());
+    EXPECT_TRUE(Button("cxCheckBox_HMAC")->isEnabled());
+    Click("cxCheckBox_HMAC");
+    EXPECT_TRUE(Button("cxCheckBox_HMAC")->isChecked());
+    EXPECT_TRUE(Edit("cxTextEdit_KeyA")->isEnabled());
+    EXPECT_TRUE(Edit("cxTextEdit_KeyB")->isEnabled());
+    Click("cxRadioButton_DesEcb");
+    EXPECT_FALSE(Edit("cxTextEdit_KeyB")->isEnabled());
+    Click("cxRadioButton_SHA1");
+    EXPECT_TRUE(Edit("cxTextEdit_KeyA")->isEnabled());
+    EXPECT_TRUE(Edit("cxTextEdit_KeyB")->isEnabled());
+}
+
+TEST_F(DesWindowTest, CtrlVInKeyASpreadsTheClipboardOverTheKeys) {
+    Open();
+    auto* keyA = Edit("cxTextEdit_KeyA");
+    QGuiApplication::clipboard()->setText(QStringLiteral("0123456789abcdefFEDCBA987654321089ABCDEF"));
+    keyA->setFocus();
+    QTest::keyClick(keyA, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(keyA->text(), "0123456789ABCDEF");
+    EXPECT_EQ(Edit("cxTextEdit_KeyB")->text(), "FEDCBA9876543210");
+    EXPECT_EQ(Edit("cxTextEdit_KeyC")->text(), "89ABCDEF");
+    EXPECT_TRUE(Find<QLabel>("Label_equalKeyA")->isHidden());
+    EXPECT_TRUE(Button("cxButton_Encrypt")->isEnabled());
+
+    // A short clipboard text stands in Key A once, and the other keys are emptied.
+    QGuiApplication::clipboard()->setText(QStringLiteral("12ab"));
+    QTest::keyClick(keyA, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(keyA->text(), "12AB");
+    EXPECT_EQ(Edit("cxTextEdit_KeyB")->text(), "");
+    EXPECT_EQ(Edit("cxTextEdit_KeyC")->text(), "");
+    EXPECT_FALSE(Button("cxButton_Encrypt")->isEnabled());
+    EXPECT_FALSE(Find<QLabel>("Label_equalKeyA")->isHidden());
+}
+
+TEST_F(DesWindowTest, TransferToolsTrimToHexDigits) {
+    Open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    Type(Memo("cxMemo_Data"), "01 02");
+    Memo("cxMemo_Result")->setPlainText("0A 0B  ");
+    Click("cxButton_DataO_Copy2Clipboard");
+    EXPECT_EQ(clipboard->text(), "01020A0B");
+
+    Memo("cxMemo_Result")->setPlainText("(byte)'A', (byte)'z'");
+    Click("cxButton_O_Copy2Clipboard");
+    EXPECT_EQ(clipboard->text(), "BEABE");
+
+    Memo("cxMemo_Result")->setPlainText("de ad\nbe ef");
+    Click("cxButton_Copy2Data");
+    EXPECT_EQ(Memo("cxMemo_Data")->toPlainText(), "DEADBEEF");
+    EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "4B, 32b");
+
+    clipboard->setText(QString::fromUtf8("\u2192 12-34 zz"));
+    Click("cxButton_Paste2Data");
+    EXPECT_EQ(Memo("cxMemo_Data")->toPlainText(), "1234");
+
+    QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
+    EXPECT_EQ(ResultText(), "21 43 ");
+
+    Click("cxButton_Test");
+    EXPECT_EQ(ResultText(), "");
+
+    // The double-click takes the data whole: a blank is not a digit.
+    Memo("cxMemo_Data")->setPlainText("12 34");
+    Memo("cxMemo_Result")->setPlainText("before");
+    QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'$3 ' is not a valid integer value.");
+    EXPECT_EQ(ResultText(), "before");
+}
+
+TEST_F(DesWindowTest, MakerLinkChangesOnHoverAndOpensTheAddress) {
+    Open();
+    auto* link = Find<LinkLabel>("Label23");
+    EXPECT_EQ(link->text(), "Ravizoz Inc");
+    EXPECT_EQ(link->toolTip(), link->Address().toString());
+    EXPECT_FALSE(Find<QLabel>("Label3")->text().isEmpty());
+    const QColor grey = link->palette().color(QPalette::WindowText);
+    EXPECT_FALSE(link->font().underline());
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(link, &leave);
+    EXPECT_FALSE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), grey);
+
+    Find<QTabWidget>("cxPageControl1")->setCurrentIndex(4);
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], link->Address());
+}
+
+TEST(ErrorReportTest, FullStopFollowsCharacterOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"No Number", "No Number."},
+        {"Invalid RSA Key.", "Invalid RSA Key."},
+        {"Done!", "Done!"},
+        {"value 9", "value 9."},
+        {"a/b/c", "a/b/c."},
+        {"(x)", "(x)"},
+        {"ends in blank ", "ends in blank "},
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(ErrorReportText(QString::fromLatin1(message)), QString::fromLatin1(shown)) << message;
+    }
+}
+
+TEST(ErrorReportTest, GuardReportsEveryException) {
+    std::vector<Box> shown;
+    SetErrorBoxFunction([&](QWidget*, const QString& text, const QString& title) {
+        shown.push_back({text, title});
+    });
+    Guarded(nullptr, [] { throw std::runtime_error("OutBlock size too small"); });
+    Guarded(nullptr, [] { throw 42; });
+    Guarded(nullptr, [] {});
+    SetErrorBoxFunction({});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "OutBlock size too small.");
+    EXPECT_EQ(shown[0].title, "Rizazovi");
+    EXPECT_EQ(shown[1].text, "Unknown error.");
+}
+
+} // namespace
+} // namespace rz::test
