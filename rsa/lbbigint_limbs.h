@@ -5,6 +5,7 @@
 
 #include "core/wipe.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -83,6 +84,51 @@ inline Limb Sub(Limb* r, const Limb* a, std::size_t an, const Limb* b, std::size
         borrow = b1 | static_cast<Limb>(d < borrow);
     }
     return borrow;
+}
+
+// Schoolbook product and square, written once for the plain kernels and the Montgomery product.
+template <class AN, class BN> inline void MulT(Limb* r, const Limb* a, AN an, const Limb* b, BN bn) {
+    std::fill(r, r + an + bn, Limb{0});
+    for (std::size_t i = 0; i < an; ++i) {
+        Limb carry = 0;
+        const Limb ai = a[i];
+        for (std::size_t j = 0; j < bn; ++j) {
+            const Wide t = static_cast<Wide>(ai) * b[j] + r[i + j] + carry;
+            r[i + j] = static_cast<Limb>(t);
+            carry = static_cast<Limb>(t >> 64);
+        }
+        r[i + bn] = carry;
+    }
+}
+
+template <class N> inline void SqrT(Limb* r, const Limb* a, N n) {
+    std::fill(r, r + 2 * n, Limb{0});
+    // Products below the diagonal once, then doubled, then the squares added.
+    for (std::size_t i = 0; i < n; ++i) {
+        Limb carry = 0;
+        const Limb ai = a[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Wide t = static_cast<Wide>(ai) * a[j] + r[i + j] + carry;
+            r[i + j] = static_cast<Limb>(t);
+            carry = static_cast<Limb>(t >> 64);
+        }
+        r[i + n] = carry;
+    }
+    Limb top = 0;
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        const Limb x = r[i];
+        r[i] = (x << 1) | top;
+        top = x >> 63;
+    }
+    Limb carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Wide sq = static_cast<Wide>(a[i]) * a[i];
+        Wide t = static_cast<Wide>(r[2 * i]) + static_cast<Limb>(sq) + carry;
+        r[2 * i] = static_cast<Limb>(t);
+        t = static_cast<Wide>(r[2 * i + 1]) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(t >> 64);
+        r[2 * i + 1] = static_cast<Limb>(t);
+        carry = static_cast<Limb>(t >> 64);
+    }
 }
 
 // r[0..an+bn) = a * b; r must not overlap a or b.

@@ -26,12 +26,13 @@ Montgomery::Montgomery(const Limb* m, std::size_t n) : m_n(n), m_m(n), m_rr(n), 
     DivMod(power.data(), 2 * n + 1, m, n, nullptr, m_rr.data());
 }
 
-void Montgomery::Reduce(Limb* r, Limb* t) const {
-    const std::size_t n = m_n;
-    const Limb* m = m_m.data();
+namespace {
+
+// t[0..2n] (t[2n] = 0) becomes t / R mod m in r.
+template <class N> void ReduceT(Limb* r, Limb* t, const Limb* m, Limb inv, N n) {
     Limb top = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Limb u = t[i] * m_inv;
+        const Limb u = t[i] * inv;
         Limb carry = 0;
         for (std::size_t j = 0; j < n; ++j) {
             const Wide w = static_cast<Wide>(u) * m[j] + t[i + j] + carry;
@@ -51,15 +52,26 @@ void Montgomery::Reduce(Limb* r, Limb* t) const {
     }
 }
 
+template <class N>
+void MontMulT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv, Limb* t, N n) {
+    if (a == b) {
+        SqrT(t, a, n);
+    } else {
+        MulT(t, a, n, b, n);
+    }
+    t[2 * n] = 0;
+    ReduceT(r, t, m, inv, n);
+}
+
+} // namespace
+
+void Montgomery::Reduce(Limb* r, Limb* t) const {
+    ReduceT(r, t, m_m.data(), m_inv, m_n);
+}
+
 void Montgomery::Mul(Limb* r, const Limb* a, const Limb* b) const {
     Limb* t = m_t.data();
-    if (a == b) {
-        Sqr(t, a, m_n);
-    } else {
-        limbs::Mul(t, a, m_n, b, m_n);
-    }
-    t[2 * m_n] = 0;
-    Reduce(r, t);
+    MontMulT(r, a, b, m_m.data(), m_inv, t, m_n);
 }
 
 void Montgomery::ToMont(Limb* r, const Limb* a) const {
