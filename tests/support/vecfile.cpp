@@ -3,7 +3,6 @@
 #include "core/hex.h"
 
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 
 namespace rz::test {
@@ -19,18 +18,24 @@ std::string Trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
+// "repeat(N, text)" stands for N copies of text.
 std::string Expand(const std::string& value) {
-    static const std::regex repeat(R"(^repeat\((\d+),\s*(.*)\)$)");
-    std::smatch m;
-    if (std::regex_match(value, m, repeat)) {
-        std::string out;
-        const long count = std::stol(m[1]);
-        for (long i = 0; i < count; ++i) {
-            out += m[2].str();
-        }
-        return out;
+    const std::string head = "repeat(";
+    const auto comma = value.find(',');
+    if (value.rfind(head, 0) != 0 || value.back() != ')' || comma == std::string::npos) {
+        return value;
     }
-    return value;
+    const std::string count = value.substr(head.size(), comma - head.size());
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) {
+        return value;
+    }
+    std::string unit = value.substr(comma + 1, value.size() - comma - 2);
+    unit.erase(0, unit.find_first_not_of(" \t"));
+    std::string out;
+    for (long i = 0, n = std::stol(count); i < n; ++i) {
+        out += unit;
+    }
+    return out;
 }
 
 } // namespace
