@@ -173,8 +173,10 @@ void DesPage::BuildWidgets() {
         edit->setFont(fixed);
         edit->setValidator(new KeyValidator(edit));
         edit->setMaxLength(16);
-        // Room for 16 digits and the frame.
-        edit->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(18, QLatin1Char('0'))));
+        // Room for 16 digits and the frame, and not much more.
+        const int digits = QFontMetrics(fixed).horizontalAdvance(QString(16, QLatin1Char('0')));
+        edit->setMinimumWidth(digits + 36);
+        edit->setMaximumWidth(digits * 3 / 2);
     }
     auto* equalKeyA = Make<QLabel>(Label_equalKeyA);
     equalKeyA->setText(QStringLiteral("= A"));
@@ -197,7 +199,8 @@ void DesPage::BuildWidgets() {
         m_controls[static_cast<std::size_t>(memo)] = edit;
         edit->setFont(fixed);
         edit->setTabChangesFocus(true);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Result lines are laid out 16 bytes each; long data wraps at the field's edge.
+        edit->setLineWrapMode(memo == cxMemo_Result ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     }
     m_dataLabel = new QLabel(QStringLiteral("Data"), this);
     m_dataLabel->setObjectName(QStringLiteral("Label2"));
@@ -286,10 +289,9 @@ void DesPage::BuildLayout() {
         keyGrid->addWidget(edit, row, 1);
     }
     keyGrid->addWidget(Control(Label_equalKeyA), 2, 2);
-    keyGrid->addWidget(m_saveBox, 0, 3, Qt::AlignRight | Qt::AlignTop);
-    keyGrid->setColumnStretch(1, 3);
-    keyGrid->setColumnStretch(3, 2);
+    keyGrid->addWidget(m_saveBox, 0, 4, Qt::AlignRight | Qt::AlignTop);
     keyGrid->setColumnMinimumWidth(2, 24);
+    keyGrid->setColumnStretch(3, 1);
     page->addWidget(keys);
 
     // Data with its form and length.

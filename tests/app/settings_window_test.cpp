@@ -132,6 +132,13 @@ TEST_F(SettingsWindowTest, UnreadableNumbersGiveTheDefaults) {
     EXPECT_EQ(Find<QSpinBox>("cxSpinEdit_Shift")->value(), 32);
 }
 
+TEST_F(SettingsWindowTest, WindowOffEveryScreenComesBackToTheDefaultPlace) {
+    WriteIni("[Main]\nLeft=30000\nTop=-30000\nWidth=700\nHeight=880\n");
+    TMainForm& form = Open();
+    EXPECT_EQ(form.pos(), QPoint(100, 100));
+    EXPECT_EQ(form.size(), QSize(700, 880));
+}
+
 TEST_F(SettingsWindowTest, ProfileNamesIgnoreCaseAndTheRestOfTheFileSurvives) {
     WriteIni(
         "; my notes\r\n[MAIN]\r\nleft=150\r\n[Other]\r\nkeep=this\r\n[DEFAULT]\r\nonoff=1\r\nkeya=ABCD\r\n");

@@ -433,3 +433,26 @@ TEST(ErrorReportTest, GuardReportsEveryException) {
 
 } // namespace
 } // namespace rz::test
+
+namespace rz::test {
+namespace {
+
+TEST_F(DesWindowTest, TabMovesThroughTheKeysInOrder) {
+    Open();
+    Click("cxRadioButton_3DesCBC");
+    const char* order[] = {"cxTextEdit_KeyA", "cxTextEdit_KeyB", "cxTextEdit_KeyC", "cxTextEdit_IV",
+                           "cxCheckBox2"};
+    Edit(order[0])->setFocus();
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
+    }
+    // Enter in a key field presses Encrypt only while it is enabled.
+    Memo("cxMemo_Result")->setPlainText("before");
+    QTest::keyClick(Edit("cxTextEdit_KeyA"), Qt::Key_Enter);
+    EXPECT_EQ(ResultText(), "before");
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace rz::test
