@@ -316,7 +316,7 @@ bool TLbRSASSA::VerifyDigest(Bytes digest) {
         if (OnGetSignature) {
             TRSASignatureBlock block{};
             OnGetSignature(*this, block);
-            m_signature.FromBytes(block.data(), KeyBytesOf(*m_publicKey));
+            m_signature.FromBytes(block.data(), KeyBytes(m_keySize));
             m_signature.Normalize();
         }
         TLbBigInt t;
