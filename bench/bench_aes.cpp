@@ -120,10 +120,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark, otherwise the one run.
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end()) {
-                m_rates[run.benchmark_name()] = it->second.value;
+            if (run.error_occurred || it == run.counters.end()) {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_medians[name] = it->second.value;
+            } else if (run.run_type == Run::RT_Iteration) {
+                m_rates[name] = it->second.value;
             }
         }
     }
@@ -146,11 +153,15 @@ public:
 
 private:
     double Rate(const std::string& name) const {
+        if (const auto median = m_medians.find(name); median != m_medians.end()) {
+            return median->second;
+        }
         const auto it = m_rates.find(name);
         return it == m_rates.end() ? 0.0 : it->second;
     }
 
     std::map<std::string, double> m_rates;
+    std::map<std::string, double> m_medians;
 };
 
 } // namespace

@@ -42,33 +42,25 @@ ByteString AesBlockLoop(Bytes data, std::span<const std::uint8_t, 16> key, bool 
         return out;
     }
 
-    std::array<std::uint8_t, kBlock> chain{};
     if (encrypt) {
-        for (std::size_t i = 0; i < blocks; ++i) {
-            std::uint8_t* block = out.data() + i * kBlock;
-            XorInto(block, chain.data());
-            AesBlock(context, std::span<std::uint8_t, kBlock>(block, kBlock));
-            std::copy(block, block + kBlock, chain.begin());
-        }
-    } else {
-        // Each output block is its deciphered input XOR the previous input block (the chain);
-        // the inputs of a batch are kept before they are deciphered in place.
-        std::array<std::uint8_t, kBatch * kBlock> kept{};
-        for (std::size_t first = 0; first < blocks; first += kBatch) {
-            const std::size_t count = std::min(kBatch, blocks - first);
-            std::uint8_t* batch = out.data() + first * kBlock;
-            std::copy(batch, batch + count * kBlock, kept.begin());
-            AesBlocks(context, batch, count);
-            XorInto(batch, chain.data());
-            for (std::size_t i = 1; i < count; ++i) {
-                XorInto(batch + i * kBlock, kept.data() + (i - 1) * kBlock);
-            }
-            std::copy(kept.begin() + static_cast<std::ptrdiff_t>((count - 1) * kBlock),
-                      kept.begin() + static_cast<std::ptrdiff_t>(count * kBlock), chain.begin());
-        }
-        WipeBytes(kept.data(), static_cast<std::ptrdiff_t>(kept.size()));
+        // Each block is enciphered XOR the chain, which starts at zero, and the chain becomes the
+        // output block.
+        std::array<std::uint8_t, kBlock> chain{};
+        AesChain(context, chain, out.data(), out.data(), blocks);
+        WipeBytes(chain.data(), static_cast<std::ptrdiff_t>(chain.size()));
+        return out;
     }
-    WipeBytes(chain.data(), static_cast<std::ptrdiff_t>(chain.size()));
+
+    // Each output block is its deciphered input XOR the chain, which starts at zero and then is
+    // the previous input block. Only the last input block can be partial and it never serves as
+    // a chain, so the chain is read from the data itself.
+    for (std::size_t first = 0; first < blocks; first += kBatch) {
+        const std::size_t count = std::min(kBatch, blocks - first);
+        AesBlocks(context, out.data() + first * kBlock, count);
+        for (std::size_t i = std::max<std::size_t>(first, 1); i < first + count; ++i) {
+            XorInto(out.data() + i * kBlock, data.data() + (i - 1) * kBlock);
+        }
+    }
     return out;
 }
 

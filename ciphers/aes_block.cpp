@@ -2,6 +2,7 @@
 
 #include "core/wipe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 
@@ -305,6 +306,31 @@ __attribute__((target("aes,sse4.1"))) void HardwareBlocks(const std::uint8_t* ke
     }
 }
 
+// The chain stays in a register from block to block; only the input is read and the output written.
+template <bool Encrypt>
+__attribute__((target("aes,sse4.1"))) void HardwareChain(const std::uint8_t* keyBytes, std::uint8_t* chain,
+                                                         const std::uint8_t* in, std::uint8_t* out,
+                                                         std::size_t count) {
+    const auto* k = reinterpret_cast<const __m128i*>(keyBytes);
+    __m128i rk[11];
+    for (int r = 0; r < 11; ++r) {
+        rk[r] = _mm_load_si128(k + r);
+    }
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
+    for (std::size_t i = 0; i < count; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+        x = _mm_xor_si128(x, _mm_xor_si128(block, rk[0]));
+        for (int r = 1; r < 10; ++r) {
+            x = Round<Encrypt>(x, rk[r]);
+        }
+        x = LastRound<Encrypt>(x, rk[10]);
+        if (out != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), x);
+        }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chain), x);
+}
+
 #else
 
 bool CpuHasAes() {
@@ -369,6 +395,29 @@ void AesBlocks(const AesContext& context, std::uint8_t* blocks, std::size_t coun
             EncryptTables(context.m_roundKeys.data(), context.m_rounds, blocks + 16 * i);
         } else {
             DecryptTables(context.m_roundKeys.data(), context.m_rounds, blocks + 16 * i);
+        }
+    }
+}
+
+void AesChain(const AesContext& context, std::span<std::uint8_t, 16> chain, const std::uint8_t* in,
+              std::uint8_t* out, std::size_t count) {
+#ifdef RZ_AES_NI
+    if (context.m_hardware) {
+        if (context.m_encrypt) {
+            HardwareChain<true>(context.m_hardwareKeys.data(), chain.data(), in, out, count);
+        } else {
+            HardwareChain<false>(context.m_hardwareKeys.data(), chain.data(), in, out, count);
+        }
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t k = 0; k < 16; ++k) {
+            chain[k] ^= in[16 * i + k];
+        }
+        AesBlock(context, chain);
+        if (out != nullptr) {
+            std::copy(chain.begin(), chain.end(), out + 16 * i);
         }
     }
 }

@@ -23,6 +23,8 @@ public:
 private:
     friend void AesBlock(const AesContext& context, std::span<std::uint8_t, 16> block);
     friend void AesBlocks(const AesContext& context, std::uint8_t* blocks, std::size_t count);
+    friend void AesChain(const AesContext& context, std::span<std::uint8_t, 16> chain, const std::uint8_t* in,
+                         std::uint8_t* out, std::size_t count);
 
     bool m_encrypt;
     int m_rounds = 10;
@@ -39,6 +41,11 @@ AesContext AesInit(std::span<const std::uint8_t, 16> key, bool encrypt);
 void AesBlock(const AesContext& context, std::span<std::uint8_t, 16> block);
 // Independent blocks in place (ECB), count blocks of 16 bytes.
 void AesBlocks(const AesContext& context, std::uint8_t* blocks, std::size_t count);
+
+// Chained blocks (CBC encryption, CBC-MAC): for each of count input blocks, chain = AesBlock(chain
+// XOR block); each new chain value is also written to out unless out is null. out may equal in.
+void AesChain(const AesContext& context, std::span<std::uint8_t, 16> chain, const std::uint8_t* in,
+              std::uint8_t* out, std::size_t count);
 
 // Whether the AES instructions serve new contexts; the table rounds are used otherwise.
 bool AesHardwareAvailable();

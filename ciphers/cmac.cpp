@@ -59,12 +59,7 @@ ByteString AesCmac(Bytes data, std::span<const std::uint8_t, 16> key) {
 
     // X = E(block XOR X) over every block but the last, then the tag from the last one.
     std::array<std::uint8_t, kBlock> x{};
-    for (std::size_t i = 0; i + 1 < blocks; ++i) {
-        for (std::size_t k = 0; k < kBlock; ++k) {
-            x[k] ^= data[i * kBlock + k];
-        }
-        AesBlock(context, x);
-    }
+    AesChain(context, x, data.data(), nullptr, blocks - 1);
     for (std::size_t k = 0; k < kBlock; ++k) {
         x[k] ^= last[k];
     }
