@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -24,7 +24,8 @@ struct CtxFree {
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 
-// Seconds per operation of each benchmark, for the summary after the run.
+// CPU seconds per operation of each benchmark, for the summary after the run (CPU time, since the
+// machine is shared and wall time swings with its load).
 std::map<std::string, double>& Timings() {
     static std::map<std::string, double> timings;
     return timings;
@@ -33,9 +34,9 @@ std::map<std::string, double>& Timings() {
 class Stopwatch {
 public:
     explicit Stopwatch(std::string name) : m_name(std::move(name)) {}
-    void Start() { m_start = std::chrono::steady_clock::now(); }
+    void Start() { m_start = ThreadCpuSeconds(); }
     void Stop() {
-        m_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_total += ThreadCpuSeconds() - m_start;
         ++m_count;
     }
     ~Stopwatch() {
@@ -46,7 +47,13 @@ public:
 
 private:
     std::string m_name;
-    std::chrono::steady_clock::time_point m_start;
+    static double ThreadCpuSeconds() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+
+    double m_start = 0;
     double m_total = 0;
     long m_count = 0;
 };
@@ -169,7 +176,7 @@ BENCHMARK(BM_KeyPair1024_Ours)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void PrintSummary() {
     const auto& t = Timings();
-    std::printf("\nSummary (time per operation, ours / OpenSSL; above 1 means slower):\n");
+    std::printf("\nSummary (CPU time per operation, ours / OpenSSL; above 1 means slower):\n");
     for (const char* what : {"modpow", "prime"}) {
         for (const int bits : {512, 1024, 2048}) {
             const std::string ours = std::string(what) + " ours " + std::to_string(bits);
