@@ -22,33 +22,37 @@ using rz::TLbBigInt;
 constexpr int kKeyGenRuns = 31;
 constexpr std::uint8_t kIterations = 20;
 
-// Seconds per operation by benchmark name; the median where runs were repeated.
+// Wall and CPU seconds per operation by benchmark name; the median where runs were repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    struct Times {
+        double wall = 0, cpu = 0;
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) {
                 continue;
             }
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const Times times{run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median") {
-                    m_seconds[run.run_name.function_name] = seconds;
+                    m_times[run.run_name.function_name] = times;
                 }
-            } else if (m_seconds.count(run.run_name.function_name) == 0 || run.repetitions <= 1) {
-                m_seconds[run.run_name.function_name] = seconds;
+            } else if (run.repetitions <= 1) {
+                m_times[run.run_name.function_name] = times;
             }
         }
     }
-    double Seconds(const std::string& name) const {
-        const auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
+    Times Get(const std::string& name) const {
+        const auto it = m_times.find(name);
+        return it == m_times.end() ? Times{} : it->second;
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, Times> m_times;
 };
 
 struct BnDeleter {
@@ -223,14 +227,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nTime per operation, ours / OpenSSL (below 1 means faster than OpenSSL):\n");
+    std::printf(
+        "\nTime per operation, ours / OpenSSL (below 1 means faster than OpenSSL); wall time, and CPU "
+        "time in brackets (steadier on a shared machine):\n");
     for (const Row& row : rows) {
-        const double ours = reporter.Seconds(row.ours);
-        const double theirs = reporter.Seconds(row.openssl);
-        if (ours > 0 && theirs > 0) {
+        const auto ours = reporter.Get(row.ours);
+        const auto theirs = reporter.Get(row.openssl);
+        if (ours.wall > 0 && theirs.wall > 0 && ours.cpu > 0 && theirs.cpu > 0) {
             std::printf(
-                "  %-42s %4d bits: ours %10.4f ms, OpenSSL %10.4f ms, time ratio %.2f (throughput %.2f)\n",
-                row.what, row.bits, ours * 1e3, theirs * 1e3, ours / theirs, theirs / ours);
+                "  %-40s %4d bits: ours %9.4f ms, OpenSSL %9.4f ms, ratio %.2f  [CPU %9.4f / %9.4f ms, "
+                "ratio %.2f]\n",
+                row.what, row.bits, ours.wall * 1e3, theirs.wall * 1e3, ours.wall / theirs.wall,
+                ours.cpu * 1e3, theirs.cpu * 1e3, ours.cpu / theirs.cpu);
         }
     }
     return 0;
