@@ -17,8 +17,6 @@ public:
 
     bool Encrypts() const { return m_encrypt; }
     int Rounds() const { return m_rounds; }
-    // Word w of the key expansion: column w mod 4 of round key w / 4, row 0 in the low byte.
-    std::uint32_t RoundKeyWord(std::size_t w) const { return m_roundKeys[w]; }
 
 private:
     friend void AesBlock(const AesContext& context, std::span<std::uint8_t, 16> block);
@@ -28,7 +26,7 @@ private:
 
     bool m_encrypt;
     int m_rounds = 10;
-    // The eleven round keys, four column words each.
+    // The eleven round keys, four column words each, row 0 in the low byte of a word.
     std::array<std::uint32_t, 44> m_roundKeys{};
     // Round keys in the form the AES instructions take (decryption keys through InvMixColumns).
     alignas(16) std::array<std::uint8_t, 176> m_hardwareKeys{};
