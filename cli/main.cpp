@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/model/des_page_model.h"
 #include "core/model/des_page_state.h"
+#include "cli/rsa_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -209,13 +210,11 @@ int RunDesPage(const std::vector<std::string>& args) {
 
 } // namespace
 
-int RunRsaCommandIfPresent(int argc, char** argv);
-
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (!args.empty() && args[0] == "rsa") {
-            return RunRsaCommandIfPresent(argc - 1, argv + 1);
+            return rz::RunRsaCommand(argc - 1, argv + 1);
         }
         if (args.size() == 1 && args[0] == "--list-modes") {
             for (const rz::ModeInfo& m : rz::kModes) {

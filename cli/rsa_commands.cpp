@@ -267,8 +267,3 @@ int RunRsaCommand(int argc, char** argv) {
 }
 
 } // namespace rz
-
-// Entry point the command line's main routine calls for `rizazovi-cli rsa ...`.
-int RunRsaCommandIfPresent(int argc, char** argv) {
-    return rz::RunRsaCommand(argc, argv);
-}

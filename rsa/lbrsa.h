@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bytestring.h"
+#include "digests/lbclass.h"
 #include "rsa/lbasym.h"
 #include "rsa/lbbigint.h"
 
@@ -84,12 +85,6 @@ ByteString DecipherBytes(Bytes data, const TLbRSAKey& key);
 inline constexpr const char* kBlockNotBelowModulus = "RSA data block is not below the key's modulus";
 // Message of enciphering or deciphering with a key that has no modulus.
 inline constexpr const char* kNoRsaKey = "No RSA key: generate or load a key pair first";
-
-// Common base of the components the window owns.
-class TLBBaseComponent {
-public:
-    virtual ~TLBBaseComponent() = default;
-};
 
 // Called during key generation with the component; setting abort stops the generation.
 using TLbProgressEvent = std::function<void(TLBBaseComponent& sender, bool& abort)>;
