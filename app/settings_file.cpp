@@ -58,7 +58,12 @@ std::string Quoted(std::string_view v) {
     const bool outerBlank = !v.empty() && (IsBlank(v.front()) || IsBlank(v.back()));
     const bool looksQuoted = Unquote(v).size() != v.size();
     if (outerBlank || looksQuoted) {
-        return "\"" + std::string(v) + "\"";
+        std::string out;
+        out.reserve(v.size() + 2);
+        out += '"';
+        out += v;
+        out += '"';
+        return out;
     }
     return std::string(v);
 }
