@@ -17,7 +17,7 @@ ByteString TripleDesEcb2Key(Bytes data, std::span<const std::uint8_t, 16> key, b
 ByteString TripleDesEcb3Key(Bytes data, std::span<const std::uint8_t, 24> key, bool encrypt);
 // CBC; the IV is read from ivText when it has exactly 16 characters (lenient pairs), else zero.
 ByteString TripleDesCbc2Key(Bytes data, std::span<const std::uint8_t, 16> key, bool encrypt,
-                             std::string_view ivText);
+                            std::string_view ivText);
 // Three-key CBC: encryption is E(K3, D(K2, E(K1, x))).
 ByteString TripleDesCbc3Key(Bytes data, std::span<const std::uint8_t, 24> key, bool encrypt,
                             std::string_view ivText);

@@ -1,10 +1,10 @@
 // rizazovi-cli: the command-line twin of the "DES" page. It sets the page model's fields as a
 // user would, presses a button and prints what the Result field shows.
 
+#include "cli/rsa_commands.h"
 #include "core/errors.h"
 #include "core/model/des_page_model.h"
 #include "core/model/des_page_state.h"
-#include "cli/rsa_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,9 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 }
 
-bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
+bool IsHexDigit(char c) {
+    return HexDigitValue(c) >= 0;
+}
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {

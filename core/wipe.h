@@ -22,7 +22,10 @@ public:
     Wiped(const Wiped&) = delete;
     Wiped& operator=(const Wiped&) = delete;
     ~Wiped() {
-        if constexpr (requires { value.data(); value.size(); }) {
+        if constexpr (requires {
+                          value.data();
+                          value.size();
+                      }) {
             WipeBytes(value.data(), static_cast<std::ptrdiff_t>(value.size() * sizeof(*value.data())));
         } else {
             WipeBytes(&value, sizeof(T));

@@ -136,7 +136,9 @@ void DesPageModel::cxRadioButton_3DesECBClick() {
     m_view.SetEnabled(cxRadioButton_DataASCIIText, dataFormFree);
 }
 
-void DesPageModel::cxTextEdit2PropertiesChange() { UpdateRunButtons(); }
+void DesPageModel::cxTextEdit2PropertiesChange() {
+    UpdateRunButtons();
+}
 
 void DesPageModel::cxCheckBox_HMACClick() {
     const bool keysOn = m_view.Enabled(cxCheckBox_HMAC) && m_view.Checked(cxCheckBox_HMAC);
@@ -144,7 +146,9 @@ void DesPageModel::cxCheckBox_HMACClick() {
     m_view.SetEnabled(cxTextEdit_KeyB, m_view.Enabled(cxTextEdit_KeyA));
 }
 
-void DesPageModel::cxMemo_DataPropertiesChange() { UpdateLengthLabel(); }
+void DesPageModel::cxMemo_DataPropertiesChange() {
+    UpdateLengthLabel();
+}
 
 void DesPageModel::UpdateRunButtons() {
     const int mode = m_operationMode;
@@ -275,7 +279,8 @@ void DesPageModel::cxButton_EncryptClick(DesControl pressed) {
 
     const ByteString result = RunOperation(encrypt, text, data, keys.value);
 
-    const bool raw = !encrypt && (m_view.Checked(cxRadioButton_ASCII) || m_view.Checked(cxRadioButton_GSM_Pack));
+    const bool raw =
+        !encrypt && (m_view.Checked(cxRadioButton_ASCII) || m_view.Checked(cxRadioButton_GSM_Pack));
     if (raw) {
         m_view.SetText(cxMemo_Result, TextFromBytes(result));
     } else {
@@ -303,7 +308,8 @@ ByteString DesPageModel::RunOperation(bool encrypt, const std::string& text, con
         return threeKeys ? TripleDesEcb3Key(data, key24, encrypt) : TripleDesEcb2Key(data, key16, encrypt);
     case 3: {
         const std::string iv = m_view.Text(cxTextEdit_IV);
-        return threeKeys ? TripleDesCbc3Key(data, key24, encrypt, iv) : TripleDesCbc2Key(data, key16, encrypt, iv);
+        return threeKeys ? TripleDesCbc3Key(data, key24, encrypt, iv)
+                         : TripleDesCbc2Key(data, key16, encrypt, iv);
     }
     case 5:
         return encrypt ? data : HexToBytes(text);
@@ -375,7 +381,8 @@ bool DesPageModel::cxTextEdit_KeyAKeyDown(char key, bool ctrl, bool shift, bool 
     const auto part = [&clip](std::size_t from) {
         return from < clip.size() ? clip.substr(from, kKeyLength) : std::string();
     };
-    for (const auto& [field, from] : {std::pair{cxTextEdit_KeyA, 0}, {cxTextEdit_KeyB, 16}, {cxTextEdit_KeyC, 32}}) {
+    for (const auto& [field, from] :
+         {std::pair{cxTextEdit_KeyA, 0}, {cxTextEdit_KeyB, 16}, {cxTextEdit_KeyC, 32}}) {
         m_view.SetText(field, UpperCaseTyped(part(static_cast<std::size_t>(from))));
         cxTextEdit2PropertiesChange();
     }
@@ -390,7 +397,9 @@ void DesPageModel::cxButton_TestClick() {
     }
 }
 
-void DesPageModel::Label2DblClick() { ShowResult(HexToBytes(SwapDigitPairs(m_view.Text(cxMemo_Data)))); }
+void DesPageModel::Label2DblClick() {
+    ShowResult(HexToBytes(SwapDigitPairs(m_view.Text(cxMemo_Data))));
+}
 
 void DesPageModel::ClickRadio(DesControl radio) {
     m_view.SetChecked(radio, true);

@@ -8,7 +8,9 @@ DesPageState::DesPageState() {
     }
 }
 
-std::string DesPageState::Text(DesControl c) const { return At(c).text; }
+std::string DesPageState::Text(DesControl c) const {
+    return At(c).text;
+}
 
 void DesPageState::SetText(DesControl c, const std::string& text) {
     Control& ctl = At(c);
@@ -18,9 +20,15 @@ void DesPageState::SetText(DesControl c, const std::string& text) {
     }
 }
 
-bool DesPageState::Enabled(DesControl c) const { return At(c).enabled; }
-void DesPageState::SetEnabled(DesControl c, bool on) { At(c).enabled = on; }
-bool DesPageState::Checked(DesControl c) const { return At(c).checked; }
+bool DesPageState::Enabled(DesControl c) const {
+    return At(c).enabled;
+}
+void DesPageState::SetEnabled(DesControl c, bool on) {
+    At(c).enabled = on;
+}
+bool DesPageState::Checked(DesControl c) const {
+    return At(c).checked;
+}
 
 void DesPageState::SetChecked(DesControl c, bool on) {
     const RadioGroup group = GroupOf(c);
@@ -39,13 +47,27 @@ void DesPageState::SetMaxLength(DesControl c, int length) {
     SetText(c, At(c).text);
 }
 
-int DesPageState::MaxLength(DesControl c) const { return At(c).maxLength; }
-bool DesPageState::Visible(DesControl c) const { return At(c).visible; }
-void DesPageState::SetVisible(DesControl c, bool on) { At(c).visible = on; }
-void DesPageState::SetCaption(DesControl c, const std::string& caption) { At(c).caption = caption; }
-std::string DesPageState::Caption(DesControl c) const { return At(c).caption; }
-int DesPageState::Value(DesControl c) const { return At(c).value; }
-void DesPageState::SetValue(DesControl c, int value) { At(c).value = value; }
+int DesPageState::MaxLength(DesControl c) const {
+    return At(c).maxLength;
+}
+bool DesPageState::Visible(DesControl c) const {
+    return At(c).visible;
+}
+void DesPageState::SetVisible(DesControl c, bool on) {
+    At(c).visible = on;
+}
+void DesPageState::SetCaption(DesControl c, const std::string& caption) {
+    At(c).caption = caption;
+}
+std::string DesPageState::Caption(DesControl c) const {
+    return At(c).caption;
+}
+int DesPageState::Value(DesControl c) const {
+    return At(c).value;
+}
+void DesPageState::SetValue(DesControl c, int value) {
+    At(c).value = value;
+}
 
 void DesPageState::FocusAndSelect(DesControl c, int start, int length) {
     focused = c;
@@ -57,7 +79,11 @@ void DesPageState::ShowErrorBox(const std::string& text, const std::string& titl
     lastError = ErrorBox{true, text, title};
 }
 
-std::string DesPageState::ClipboardText() const { return m_clipboard; }
-void DesPageState::SetClipboardText(const std::string& text) { m_clipboard = text; }
+std::string DesPageState::ClipboardText() const {
+    return m_clipboard;
+}
+void DesPageState::SetClipboardText(const std::string& text) {
+    m_clipboard = text;
+}
 
 } // namespace rz

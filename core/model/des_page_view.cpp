@@ -8,26 +8,54 @@ namespace rz {
 namespace {
 
 constexpr std::array<std::string_view, kDesControlCount> kNames = {
-    "cxTextEdit_KeyA",          "cxTextEdit_KeyB",         "cxTextEdit_KeyC",
-    "cxTextEdit_IV",            "cxMemo_Data",             "cxMemo_Result",
-    "cxRadioButton_DataHex",    "cxRadioButton_DataASCIIText",
-    "cxRadioButton_HexOutput",  "cxRadioButton_JavaOutput",
-    "cxRadioButton_DesEcb",     "cxRadioButton_DesCbc",    "cxRadioButton_3DesECB",
-    "cxRadioButton_3DesCBC",    "cxRadioButton_XOR",       "cxRadioButton_ASCII",
-    "cxRadioButton_SHA1",       "cxRadioButton_SHA256",    "cxRadioButton_MD5",
-    "cxRadioButton_DesSignature", "cxRadioButton_EMVMAC",  "cxRadioButton_AESCMAC",
-    "cxRadioButton_AES128_ECB", "cxRadioButton_AES128_CBC", "cxRadioButton_Crc32",
-    "cxRadioButton_Crc16",      "cxRadioButton_LeftShift", "cxRadioButton_RightShift",
-    "cxRadioButton_GSM_Pack",   "cxRadioButton_Blowfish",  "cxRadioButton_DSTU4145",
-    "cxRadioButton_GOST28147",  "cxRadioButton_GOST34310", "cxRadioButton_SwapNibbles",
-    "cxCheckBox_HMAC",          "cxCheckBox_WithLength",   "cxCheckBox1",
-    "cxSpinEdit_Shift",         "cxButton_Encrypt",        "cxButton_Dencrypt",
-    "Label_Length",             "Label_equalKeyA",
+    "cxTextEdit_KeyA",
+    "cxTextEdit_KeyB",
+    "cxTextEdit_KeyC",
+    "cxTextEdit_IV",
+    "cxMemo_Data",
+    "cxMemo_Result",
+    "cxRadioButton_DataHex",
+    "cxRadioButton_DataASCIIText",
+    "cxRadioButton_HexOutput",
+    "cxRadioButton_JavaOutput",
+    "cxRadioButton_DesEcb",
+    "cxRadioButton_DesCbc",
+    "cxRadioButton_3DesECB",
+    "cxRadioButton_3DesCBC",
+    "cxRadioButton_XOR",
+    "cxRadioButton_ASCII",
+    "cxRadioButton_SHA1",
+    "cxRadioButton_SHA256",
+    "cxRadioButton_MD5",
+    "cxRadioButton_DesSignature",
+    "cxRadioButton_EMVMAC",
+    "cxRadioButton_AESCMAC",
+    "cxRadioButton_AES128_ECB",
+    "cxRadioButton_AES128_CBC",
+    "cxRadioButton_Crc32",
+    "cxRadioButton_Crc16",
+    "cxRadioButton_LeftShift",
+    "cxRadioButton_RightShift",
+    "cxRadioButton_GSM_Pack",
+    "cxRadioButton_Blowfish",
+    "cxRadioButton_DSTU4145",
+    "cxRadioButton_GOST28147",
+    "cxRadioButton_GOST34310",
+    "cxRadioButton_SwapNibbles",
+    "cxCheckBox_HMAC",
+    "cxCheckBox_WithLength",
+    "cxCheckBox1",
+    "cxSpinEdit_Shift",
+    "cxButton_Encrypt",
+    "cxButton_Dencrypt",
+    "Label_Length",
+    "Label_equalKeyA",
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 

@@ -38,9 +38,7 @@ CliRun Cli(const std::vector<std::string>& args, const std::string& input = "") 
     for (const auto& a : args) {
         cmd += " " + Quote(a);
     }
-    {
-        std::ofstream(tmp + "/in", std::ios::binary) << input;
-    }
+    { std::ofstream(tmp + "/in", std::ios::binary) << input; }
     cmd += " <" + tmp + "/in >" + tmp + "/out 2>" + tmp + "/err";
     CliRun r;
     const int raw = std::system(cmd.c_str());
@@ -61,9 +59,9 @@ TEST(Cli, PrintsTheResultLineWithItsTrailingBlanks) {
 
 TEST(Cli, TakesModeNumbersAndCaptionsAlike) {
     const CliRun byNumber = Cli({"--mode", "2", "--key-a", "0123456789ABCDEF", "--key-b", "FEDCBA9876543210",
-                              "--data", "0123456789ABCDE7"});
+                                 "--data", "0123456789ABCDE7"});
     const CliRun byCaption = Cli({"--mode", "triple des ecb", "--key-a", "0123456789abcdef", "--key-b",
-                               "fedcba9876543210", "--data", "0123456789ABCDE7"});
+                                  "fedcba9876543210", "--data", "0123456789ABCDE7"});
     EXPECT_EQ(byNumber.status, 0) << byNumber.err;
     EXPECT_EQ(byNumber.out, "7F 1D 0A 77  82 6B 8A FF   \n");
     EXPECT_EQ(byCaption.out, byNumber.out);
@@ -77,9 +75,12 @@ TEST(Cli, ExitCodesTellUsageDisabledRunsAndErrors) {
     } cases[] = {
         {{"--mode", "DES ECB", "--key-a", "0123", "--data", "00"}, 2, "Encrypt is disabled"},
         {{"--mode", "SHA1", "--decrypt", "--data", "00"}, 2, "Decrypt is disabled"},
-        {{"--mode", "DES ECB", "--key-a", "0123456789ABCDEF", "--data", "0G"}, 1,
+        {{"--mode", "DES ECB", "--key-a", "0123456789ABCDEF", "--data", "0G"},
+         1,
          "'$0G' is not a valid integer value"},
-        {{"--mode", "DES ECB", "--key-a", "0123G56789ABCDEF", "--data", "00"}, 1, "Wrong (non Hexa) Key Code"},
+        {{"--mode", "DES ECB", "--key-a", "0123G56789ABCDEF", "--data", "00"},
+         1,
+         "Wrong (non Hexa) Key Code"},
         {{"--mode", "Nonsense", "--data", "00"}, 2, "unknown mode"},
         {{"--mode", "DES ECB"}, 2, "usage:"},
         {{"--mode", "DES ECB", "--java", "--key-a", "0123456789ABCDEF", "--data", "00"}, 2, "not available"},

@@ -22,10 +22,7 @@ TEST(HexToBytes, ConvertsPairsAndALoneLastDigit) {
         std::string text;
         ByteString bytes;
     } cases[] = {
-        {"", {}},
-        {"ABC", B({0xAB, 0x0C})},
-        {"ab", B({0xAB})},
-        {"00ff7F", B({0x00, 0xFF, 0x7F})},
+        {"", {}},         {"ABC", B({0xAB, 0x0C})}, {"ab", B({0xAB})}, {"00ff7F", B({0x00, 0xFF, 0x7F})},
         {"7", B({0x07})},
     };
     for (const auto& c : cases) {
@@ -38,12 +35,9 @@ TEST(HexToBytes, RaisesTheConversionErrorNamingThePair) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"0G", "'$0G' is not a valid integer value"},
-        {"01 2", "'$ 2' is not a valid integer value"},
-        {"0x12", "'$0x' is not a valid integer value"},
-        {"123Z", "'$3Z' is not a valid integer value"},
-        {"12Z", "'$Z' is not a valid integer value"},
-        {"12\r\n", "'$\r\n' is not a valid integer value"},
+        {"0G", "'$0G' is not a valid integer value"},   {"01 2", "'$ 2' is not a valid integer value"},
+        {"0x12", "'$0x' is not a valid integer value"}, {"123Z", "'$3Z' is not a valid integer value"},
+        {"12Z", "'$Z' is not a valid integer value"},   {"12\r\n", "'$\r\n' is not a valid integer value"},
     };
     for (const auto& c : cases) {
         try {

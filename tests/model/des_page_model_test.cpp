@@ -181,11 +181,7 @@ TEST(ShowResult, LaysOutSixteenBytesALine) {
         int count;
         std::string text;
     } cases[] = {
-        {0, ""},
-        {3, "00 01 02 "},
-        {16, line16},
-        {17, line16 + "\r\n10 "},
-        {20, line16 + "\r\n10 11 12 13  "},
+        {0, ""}, {3, "00 01 02 "}, {16, line16}, {17, line16 + "\r\n10 "}, {20, line16 + "\r\n10 11 12 13  "},
     };
     for (const auto& c : cases) {
         Page p;
@@ -214,12 +210,9 @@ TEST(LengthLabel, CountsBytesOfTheDataForm) {
         bool visible;
         std::string caption;
     } cases[] = {
-        {"", false, 0, false, "0B, 0b"},
-        {"ABC", false, 0, true, "2B, 16b"},
-        {"01 02", false, 0, true, "3B, 24b"},
-        {"01 02", true, 0, true, "5B, 40b"},
-        {"01\r\n02", false, 0, true, "2B, 16b"},
-        {"hello", false, 13, true, "5B, 40b"},
+        {"", false, 0, false, "0B, 0b"},         {"ABC", false, 0, true, "2B, 16b"},
+        {"01 02", false, 0, true, "3B, 24b"},    {"01 02", true, 0, true, "5B, 40b"},
+        {"01\r\n02", false, 0, true, "2B, 16b"}, {"hello", false, 13, true, "5B, 40b"},
         {"AB", false, 5, true, "2B, 16b"},
     };
     for (const auto& c : cases) {
@@ -352,8 +345,8 @@ TEST(TransferTools, CtrlVInKeyASpreadsTheClipboard) {
         EXPECT_EQ(p.view.Text(cxTextEdit_KeyA), c.a);
         EXPECT_EQ(p.view.Text(cxTextEdit_KeyB), c.b);
         EXPECT_EQ(p.view.Text(cxTextEdit_KeyC), c.c);
-        EXPECT_EQ(p.Enabled(cxButton_Encrypt), c.a.size() == 16 && c.b.size() == 16 &&
-                                                     (c.c.empty() || c.c.size() == 16));
+        EXPECT_EQ(p.Enabled(cxButton_Encrypt),
+                  c.a.size() == 16 && c.b.size() == 16 && (c.c.empty() || c.c.size() == 16));
     }
     Page p;
     p.view.SetClipboardText(kKey16);
