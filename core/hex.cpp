@@ -138,11 +138,18 @@ ByteString XorPadded(Bytes a, Bytes b) {
     return out;
 }
 
+namespace {
+
+// Nothing of the input survives a shift of n bits or more: n zero bits, rounded up to whole bytes.
+ByteString ZeroBits(std::size_t n) {
+    return ByteString(n / 8 + (n % 8 != 0 ? 1 : 0), 0);
+}
+
+} // namespace
+
 ByteString ShiftLeftBits(Bytes bytes, std::size_t n) {
-    const std::size_t bitCount = bytes.size() * 8;
-    if (n >= bitCount) {
-        // Nothing of the input survives: n zero bits, rounded up to whole bytes.
-        return ByteString((n + 7) / 8, 0);
+    if (n >= bytes.size() * 8) {
+        return ZeroBits(n);
     }
     ByteString out(bytes.size(), 0);
     const std::size_t byteShift = n / 8;
@@ -151,6 +158,23 @@ ByteString ShiftLeftBits(Bytes bytes, std::size_t n) {
         unsigned v = static_cast<unsigned>(bytes[i + byteShift]) << bitShift;
         if (bitShift != 0 && i + byteShift + 1 < bytes.size()) {
             v |= bytes[i + byteShift + 1] >> (8 - bitShift);
+        }
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return out;
+}
+
+ByteString ShiftRightBits(Bytes bytes, std::size_t n) {
+    if (n >= bytes.size() * 8) {
+        return ZeroBits(n);
+    }
+    ByteString out(bytes.size(), 0);
+    const std::size_t byteShift = n / 8;
+    const unsigned bitShift = static_cast<unsigned>(n % 8);
+    for (std::size_t i = byteShift; i < bytes.size(); ++i) {
+        unsigned v = static_cast<unsigned>(bytes[i - byteShift]) >> bitShift;
+        if (bitShift != 0 && i > byteShift) {
+            v |= static_cast<unsigned>(bytes[i - byteShift - 1]) << (8 - bitShift);
         }
         out[i] = static_cast<std::uint8_t>(v);
     }

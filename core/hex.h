@@ -34,6 +34,8 @@ std::string SwapDigitPairs(std::string_view text);
 ByteString XorPadded(Bytes a, Bytes b);
 // Shifts the whole string left by n bits; see the notes in hex.cpp for n beyond the length.
 ByteString ShiftLeftBits(Bytes bytes, std::size_t n);
+// The same towards the last byte: zero bits enter at the first byte's most significant end.
+ByteString ShiftRightBits(Bytes bytes, std::size_t n);
 // Fills buffer from the hex digits of text; false when the digits ran out before the buffer.
 bool HexTextToBuffer(std::string_view text, std::uint8_t* buffer, std::ptrdiff_t size);
 // True when the first count bytes agree; a count of 0 or less gives false.

@@ -19,11 +19,6 @@ ByteString WholePairs(std::string_view hexText) {
     return bytes;
 }
 
-// n zero bits in whole bytes: what is left when a shift moves every bit out.
-ByteString ZeroBits(std::size_t n) {
-    return ByteString(n / 8 + (n % 8 != 0 ? 1 : 0), 0);
-}
-
 constexpr std::size_t kMaxLengthPrefixed = 255;
 
 } // namespace
@@ -115,39 +110,11 @@ std::string UnpackSeptets(std::string_view hexText, bool withLength) {
 }
 
 ByteString ShiftDataLeft(std::string_view hexText, std::size_t n) {
-    const ByteString bytes = WholePairs(hexText);
-    if (n >= bytes.size() * 8) {
-        return ZeroBits(n);
-    }
-    ByteString out(bytes.size(), 0);
-    const std::size_t byteShift = n / 8;
-    const unsigned bitShift = static_cast<unsigned>(n % 8);
-    for (std::size_t i = 0; i + byteShift < bytes.size(); ++i) {
-        unsigned v = static_cast<unsigned>(bytes[i + byteShift]) << bitShift;
-        if (bitShift != 0 && i + byteShift + 1 < bytes.size()) {
-            v |= static_cast<unsigned>(bytes[i + byteShift + 1]) >> (8 - bitShift);
-        }
-        out[i] = static_cast<std::uint8_t>(v);
-    }
-    return out;
+    return ShiftLeftBits(WholePairs(hexText), n);
 }
 
 ByteString ShiftDataRight(std::string_view hexText, std::size_t n) {
-    const ByteString bytes = WholePairs(hexText);
-    if (n >= bytes.size() * 8) {
-        return ZeroBits(n);
-    }
-    ByteString out(bytes.size(), 0);
-    const std::size_t byteShift = n / 8;
-    const unsigned bitShift = static_cast<unsigned>(n % 8);
-    for (std::size_t i = byteShift; i < bytes.size(); ++i) {
-        unsigned v = static_cast<unsigned>(bytes[i - byteShift]) >> bitShift;
-        if (bitShift != 0 && i > byteShift) {
-            v |= static_cast<unsigned>(bytes[i - byteShift - 1]) << (8 - bitShift);
-        }
-        out[i] = static_cast<std::uint8_t>(v);
-    }
-    return out;
+    return ShiftRightBits(WholePairs(hexText), n);
 }
 
 } // namespace rz
