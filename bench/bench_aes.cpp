@@ -4,13 +4,14 @@
 #include "ciphers/aes_block.h"
 #include "ciphers/cmac.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -115,56 +116,23 @@ void BM_OpenSsl(benchmark::State& state, Op op) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
-// Console output as usual, and each run's throughput kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the benchmark, otherwise the one run.
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (run.error_occurred || it == run.counters.end()) {
-                continue;
-            }
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_medians[name] = it->second.value;
-            } else if (run.run_type == Run::RT_Iteration) {
-                m_rates[name] = it->second.value;
-            }
-        }
-    }
-
-    void PrintRatios() const {
-        std::printf("\n%-22s %14s %14s %14s %10s %10s\n", "operation (1 MiB)", "ours MB/s", "tables MB/s",
-                    "OpenSSL MB/s", "ours/OSSL", "tables/OSSL");
-        for (const Op op : {Op::EcbEncrypt, Op::EcbDecrypt, Op::CbcEncrypt, Op::CbcDecrypt, Op::Cmac}) {
-            const std::string name = OpName(op);
-            const double ours = Rate(name + "/Rizazovi");
-            const double tables = Rate(name + "/Rizazovi tables");
-            const double openssl = Rate(name + "/OpenSSL");
-            if (openssl <= 0) {
-                continue;
-            }
-            std::printf("%-22s %14.1f %14.1f %14.1f %10.3f %10.3f\n", name.c_str(), ours / 1e6, tables / 1e6,
-                        openssl / 1e6, ours / openssl, tables / openssl);
-        }
-    }
-
-private:
-    double Rate(const std::string& name) const {
-        if (const auto median = m_medians.find(name); median != m_medians.end()) {
-            return median->second;
-        }
-        const auto it = m_rates.find(name);
-        return it == m_rates.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> m_rates;
-    std::map<std::string, double> m_medians;
-};
-
 } // namespace
+
+void PrintRatios(const rz::bench::RunCollector& runs) {
+    std::printf("\n%-22s %14s %14s %14s %10s %10s\n", "operation (1 MiB)", "ours MB/s", "tables MB/s",
+                "OpenSSL MB/s", "ours/OSSL", "tables/OSSL");
+    for (const Op op : {Op::EcbEncrypt, Op::EcbDecrypt, Op::CbcEncrypt, Op::CbcDecrypt, Op::Cmac}) {
+        const std::string name = OpName(op);
+        const double ours = runs.Rate(name + "/Rizazovi");
+        const double tables = runs.Rate(name + "/Rizazovi tables");
+        const double openssl = runs.Rate(name + "/OpenSSL");
+        if (openssl <= 0) {
+            continue;
+        }
+        std::printf("%-22s %14.1f %14.1f %14.1f %10.3f %10.3f\n", name.c_str(), ours / 1e6, tables / 1e6,
+                    openssl / 1e6, ours / openssl, tables / openssl);
+    }
+}
 
 int main(int argc, char** argv) {
     for (const Op op : {Op::EcbEncrypt, Op::EcbDecrypt, Op::CbcEncrypt, Op::CbcDecrypt, Op::Cmac}) {
@@ -177,9 +145,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    rz::bench::RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,14 +2,14 @@
 
 #include "ciphers/des.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace {
@@ -67,37 +67,6 @@ void OpenSsl(benchmark::State& state, const char* name, bool withIv) {
     EVP_CIPHER_free(cipher);
 }
 
-// Console output as usual, and the throughput of every run kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.error_occurred) {
-                continue;
-            }
-            // With repetitions the median stands for the benchmark; without, the single run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string name = run.run_name.str();
-            if (median || (run.run_type == Run::RT_Iteration && !m_fromMedian.count(name))) {
-                m_rates[name] = it->second.value;
-                if (median) {
-                    m_fromMedian.insert(name);
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Rate(const std::string& name) const {
-        const auto it = m_rates.find(name);
-        return it == m_rates.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-    std::set<std::string> m_fromMedian;
-};
-
 struct Pair {
     const char* label;
     const char* openssl;
@@ -138,7 +107,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    rz::bench::RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

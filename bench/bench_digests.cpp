@@ -4,12 +4,13 @@
 #include "digests/sha1.h"
 #include "digests/sha256.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -53,48 +54,27 @@ struct Op {
 const std::vector<Op> kOps = {
     {"MD5", "OpenSSL"}, {"SHA-1", "OpenSSL"}, {"SHA-256", "OpenSSL"}, {"CRC-32", "zlib"}};
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end()) {
-                m_rates[run.benchmark_name()] = it->second.value;
-            }
+void PrintRatios(const rz::bench::RunCollector& runs) {
+    std::printf("\n%-10s %12s %14s %12s %10s %10s %14s\n", "1 MiB", "ours MB/s", "portable MB/s", "ref MB/s",
+                "reference", "ours/ref", "portable/ref");
+    for (const Op& op : kOps) {
+        const double ours = runs.Rate(op.name + "/Rizazovi");
+        const double portable = runs.Rate(op.name + "/Rizazovi portable");
+        const double reference = runs.Rate(op.name + "/" + op.reference);
+        if (reference <= 0) {
+            continue;
+        }
+        if (portable > 0) {
+            std::printf("%-10s %12.1f %14.1f %12.1f %10s %10.3f %14.3f\n", op.name.c_str(), ours / 1e6,
+                        portable / 1e6, reference / 1e6, op.reference.c_str(), ours / reference,
+                        portable / reference);
+        } else {
+            std::printf("%-10s %12.1f %14s %12.1f %10s %10.3f %14s\n", op.name.c_str(), ours / 1e6, "-",
+                        reference / 1e6, op.reference.c_str(), ours / reference, "-");
         }
     }
-
-    void PrintRatios() const {
-        std::printf("\n%-10s %12s %14s %12s %10s %10s %14s\n", "1 MiB", "ours MB/s", "portable MB/s",
-                    "ref MB/s", "reference", "ours/ref", "portable/ref");
-        for (const Op& op : kOps) {
-            const double ours = Rate(op.name + "/Rizazovi");
-            const double portable = Rate(op.name + "/Rizazovi portable");
-            const double reference = Rate(op.name + "/" + op.reference);
-            if (reference <= 0) {
-                continue;
-            }
-            if (portable > 0) {
-                std::printf("%-10s %12.1f %14.1f %12.1f %10s %10.3f %14.3f\n", op.name.c_str(), ours / 1e6,
-                            portable / 1e6, reference / 1e6, op.reference.c_str(), ours / reference,
-                            portable / reference);
-            } else {
-                std::printf("%-10s %12.1f %14s %12.1f %10s %10.3f %14s\n", op.name.c_str(), ours / 1e6, "-",
-                            reference / 1e6, op.reference.c_str(), ours / reference, "-");
-            }
-        }
-        std::printf("SHA extensions in use: %s\n", rz::detail::CpuHasShaNi() ? "yes" : "no");
-    }
-
-private:
-    double Rate(const std::string& name) const {
-        const auto it = m_rates.find(name);
-        return it == m_rates.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> m_rates;
-};
+    std::printf("SHA extensions in use: %s\n", rz::detail::CpuHasShaNi() ? "yes" : "no");
+}
 
 } // namespace
 
@@ -138,9 +118,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    rz::bench::RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

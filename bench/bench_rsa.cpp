@@ -4,6 +4,8 @@
 #include "rsa/lbbigint.h"
 #include "rsa/lbrsa.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -21,39 +23,6 @@ using rz::TLbBigInt;
 
 constexpr int kKeyGenRuns = 31;
 constexpr std::uint8_t kIterations = 20;
-
-// Wall and CPU seconds per operation by benchmark name; the median where runs were repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double wall = 0, cpu = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const Times times{run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit};
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    m_times[run.run_name.function_name] = times;
-                }
-            } else if (run.repetitions <= 1) {
-                m_times[run.run_name.function_name] = times;
-            }
-        }
-    }
-    Times Get(const std::string& name) const {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? Times{} : it->second;
-    }
-
-private:
-    std::map<std::string, Times> m_times;
-};
 
 struct BnDeleter {
     void operator()(BIGNUM* b) const { BN_free(b); }
@@ -223,7 +192,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    rz::bench::RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
@@ -233,12 +202,13 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
         const auto ours = reporter.Get(row.ours);
         const auto theirs = reporter.Get(row.openssl);
-        if (ours.wall > 0 && theirs.wall > 0 && ours.cpu > 0 && theirs.cpu > 0) {
+        if (ours.wallSeconds > 0 && theirs.wallSeconds > 0 && ours.cpuSeconds > 0 && theirs.cpuSeconds > 0) {
             std::printf(
                 "  %-40s %4d bits: ours %9.4f ms, OpenSSL %9.4f ms, ratio %.2f  [CPU %9.4f / %9.4f ms, "
                 "ratio %.2f]\n",
-                row.what, row.bits, ours.wall * 1e3, theirs.wall * 1e3, ours.wall / theirs.wall,
-                ours.cpu * 1e3, theirs.cpu * 1e3, ours.cpu / theirs.cpu);
+                row.what, row.bits, ours.wallSeconds * 1e3, theirs.wallSeconds * 1e3,
+                ours.wallSeconds / theirs.wallSeconds, ours.cpuSeconds * 1e3, theirs.cpuSeconds * 1e3,
+                ours.cpuSeconds / theirs.cpuSeconds);
         }
     }
     return 0;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rz::bench {
+
+// Console output as usual, and every benchmark's figures kept by its registered name for the
+// ratios printed after the run. With --benchmark_repetitions the median stands for the benchmark.
+class RunCollector : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double bytesPerSecond = 0;
+        double wallSeconds = 0;
+        double cpuSeconds = 0;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            if (!median && (run.run_type != Run::RT_Iteration || m_fromMedian.count(name) != 0)) {
+                continue;
+            }
+            if (median) {
+                m_fromMedian[name] = true;
+            }
+            Figures f;
+            if (const auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) {
+                f.bytesPerSecond = it->second.value;
+            }
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            f.wallSeconds = run.GetAdjustedRealTime() / unit;
+            f.cpuSeconds = run.GetAdjustedCPUTime() / unit;
+            m_figures[name] = f;
+        }
+    }
+
+    // Zero figures for a benchmark that did not run.
+    Figures Get(const std::string& name) const {
+        const auto it = m_figures.find(name);
+        return it == m_figures.end() ? Figures{} : it->second;
+    }
+    double Rate(const std::string& name) const { return Get(name).bytesPerSecond; }
+
+private:
+    std::map<std::string, Figures> m_figures;
+    std::map<std::string, bool> m_fromMedian;
+};
+
+} // namespace rz::bench
