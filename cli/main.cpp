@@ -163,6 +163,11 @@ int RunDesPage(const std::vector<std::string>& args) {
         model.ClickRadio(DesControl::cxRadioButton_DataASCIIText);
     }
     model.SelectMode(mode->mode);
+    // The HMAC box enables the key fields, so it is ticked before they are typed.
+    if (o.hmac) {
+        Require(page, DesControl::cxCheckBox_HMAC, "HMAC");
+        model.ClickHmac(true);
+    }
     const std::pair<const std::optional<std::string>*, DesControl> keys[] = {
         {&o.keyA, DesControl::cxTextEdit_KeyA},
         {&o.keyB, DesControl::cxTextEdit_KeyB},
@@ -174,10 +179,6 @@ int RunDesPage(const std::vector<std::string>& args) {
             Require(page, field, std::string(rz::ControlName(field)));
             model.TypeText(field, **text);
         }
-    }
-    if (o.hmac) {
-        Require(page, DesControl::cxCheckBox_HMAC, "HMAC");
-        model.ClickHmac(true);
     }
     if (o.noLen) {
         Require(page, DesControl::cxCheckBox_WithLength, "+Len");

@@ -95,6 +95,14 @@ TEST(Cli, ExitCodesTellUsageDisabledRunsAndErrors) {
     }
 }
 
+TEST(Cli, HmacTakesItsKeyFromKeyAAndKeyB) {
+    // RFC 2202 case 2: key "Jefe".
+    const CliRun r = Cli({"--mode", "MD5", "--hmac", "--key-a", "4A65", "--key-b", "6665", "--ascii",
+                          "--data", "what do ya want for nothing?"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rz::FilterHexDigits(r.out), "750C783E6AB0B503EAA86E310A5DB738");
+}
+
 TEST(Cli, ListsModes) {
     const CliRun r = Cli({"--list-modes"});
     EXPECT_EQ(r.status, 0);
