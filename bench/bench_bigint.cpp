@@ -1,5 +1,6 @@
 // Modular power and prime generation of TLbBigInt beside OpenSSL's BIGNUM in the same run.
 #include "rsa/lbbigint.h"
+#include "rsa/lbbigint_mont.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,48 @@ void BM_KeyPair1024_Ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One Montgomery product or square of each kernel, by limb count and path (0 portable, 1 MULX/ADX).
+template <bool Square> void BM_MontKernel(benchmark::State& state) {
+    using rz::limbs::Limb;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const auto path = state.range(1) != 0 ? rz::limbs::MontPath::Mulx : rz::limbs::MontPath::Portable;
+    if (path == rz::limbs::MontPath::Mulx && !rz::limbs::MulxSupported()) {
+        state.SkipWithError("no MULX/ADX");
+        return;
+    }
+    std::mt19937_64 rng(n);
+    std::vector<Limb> m(n), a(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        m[i] = rng();
+        a[i] = rng();
+        b[i] = rng();
+    }
+    m[0] |= 1;
+    m[n - 1] |= Limb{1} << 63;
+    a[n - 1] >>= 1;
+    b[n - 1] >>= 1;
+    const rz::limbs::Montgomery ctx(m.data(), n, path);
+    for (auto _ : state) {
+        if (Square) {
+            ctx.Sqr(a.data(), a.data());
+        } else {
+            ctx.Mul(a.data(), a.data(), b.data());
+        }
+        benchmark::DoNotOptimize(a.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void KernelArgs(benchmark::internal::Benchmark* b) {
+    for (const int n : {2, 4, 8, 16, 32, 12}) {
+        for (const int path : {0, 1}) {
+            b->Args({n, path});
+        }
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_MontKernel, false)->Apply(KernelArgs);
+BENCHMARK_TEMPLATE(BM_MontKernel, true)->Apply(KernelArgs);
 BENCHMARK(BM_ModPower_Ours)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModPower_OpenSSL)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomPrime_Ours)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -140,13 +140,23 @@ void Sqr(Limb* r, const Limb* a, std::size_t n);
 // (may be null), r gets bn limbs (may be null).
 void DivMod(const Limb* a, std::size_t an, const Limb* b, std::size_t bn, Limb* q, Limb* r);
 
+// Kernel family of the Montgomery product: portable C++ or the MULX/ADX instructions.
+enum class MontPath { Portable, Mulx };
+
 // Montgomery arithmetic modulo an odd modulus of n limbs (R = 2^(64n)).
 class Montgomery {
 public:
+    // The fastest kernels the processor runs.
     Montgomery(const Limb* m, std::size_t n);
+    // The kernels of the given path (the portable ones where the processor lacks MULX/ADX).
+    Montgomery(const Limb* m, std::size_t n, MontPath path);
     std::size_t Limbs() const { return m_n; }
     // r = a * b / R mod m for a, b < m; r may alias a or b.
-    void Mul(Limb* r, const Limb* a, const Limb* b) const;
+    void Mul(Limb* r, const Limb* a, const Limb* b) const {
+        m_mul(r, a, b, m_m.data(), m_inv, m_n, m_t.data());
+    }
+    // r = a * a / R mod m for a < m; r may alias a.
+    void Sqr(Limb* r, const Limb* a) const { m_sqr(r, a, m_m.data(), m_inv, m_n, m_t.data()); }
     // r = a * R mod m for a < m.
     void ToMont(Limb* r, const Limb* a) const;
     // r = a / R mod m.
@@ -155,7 +165,8 @@ public:
     const Limb* One() const { return m_one.data(); }
 
 private:
-    void Reduce(Limb* r, Limb* t) const;
+    using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb, std::size_t, Limb*);
+    using SqrFn = void (*)(Limb*, const Limb*, const Limb*, Limb, std::size_t, Limb*);
 
     std::size_t m_n;
     Scratch m_m;
@@ -163,6 +174,8 @@ private:
     Scratch m_rr;
     Scratch m_one;
     mutable Scratch m_t;
+    MulFn m_mul;
+    SqrFn m_sqr;
 };
 
 } // namespace rz::limbs

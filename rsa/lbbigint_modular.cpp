@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "rsa/lbbigint.h"
 #include "rsa/lbbigint_limbs.h"
+#include "rsa/lbbigint_mont.h"
 
 #include <algorithm>
 
@@ -10,7 +11,10 @@ namespace rz {
 
 namespace limbs {
 
-Montgomery::Montgomery(const Limb* m, std::size_t n) : m_n(n), m_m(n), m_rr(n), m_one(n), m_t(2 * n + 1) {
+Montgomery::Montgomery(const Limb* m, std::size_t n) : Montgomery(m, n, DefaultMontPath()) {}
+
+Montgomery::Montgomery(const Limb* m, std::size_t n, MontPath path)
+    : m_n(n), m_m(n), m_rr(n), m_one(n), m_t(MontScratchLimbs(n)) {
     std::copy(m, m + n, m_m.data());
     // Newton's iteration for m^-1 mod 2^64: m0 * m0 = 1 mod 8, each step doubles the good bits.
     Limb x = m[0];
@@ -24,54 +28,9 @@ Montgomery::Montgomery(const Limb* m, std::size_t n) : m_n(n), m_m(n), m_rr(n), 
     power[n] = 0;
     power[2 * n] = 1;
     DivMod(power.data(), 2 * n + 1, m, n, nullptr, m_rr.data());
-}
-
-namespace {
-
-// t[0..2n] (t[2n] = 0) becomes t / R mod m in r.
-template <class N> void ReduceT(Limb* r, Limb* t, const Limb* m, Limb inv, N n) {
-    Limb top = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Limb u = t[i] * inv;
-        Limb carry = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const Wide w = static_cast<Wide>(u) * m[j] + t[i + j] + carry;
-            t[i + j] = static_cast<Limb>(w);
-            carry = static_cast<Limb>(w >> 64);
-        }
-        const Wide w = static_cast<Wide>(t[i + n]) + carry + top;
-        t[i + n] = static_cast<Limb>(w);
-        top = static_cast<Limb>(w >> 64);
-    }
-    // The value t[n..2n) + top * R is below 2m: subtract m once when it is not below m,
-    // choosing by mask rather than by branch.
-    const Limb borrow = Sub(r, t + n, n, m, n);
-    const Limb mask = 0 - (top | (borrow ^ 1));
-    for (std::size_t i = 0; i < n; ++i) {
-        r[i] = (r[i] & mask) | (t[n + i] & ~mask);
-    }
-}
-
-template <class N>
-void MontMulT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv, Limb* t, N n) {
-    if (a == b) {
-        SqrT(t, a, n);
-    } else {
-        MulT(t, a, n, b, n);
-    }
-    t[2 * n] = 0;
-    ReduceT(r, t, m, inv, n);
-}
-
-} // namespace
-
-void Montgomery::Reduce(Limb* r, Limb* t) const {
-    ReduceT(r, t, m_m.data(), m_inv, m_n);
-}
-
-void Montgomery::Mul(Limb* r, const Limb* a, const Limb* b) const {
-    Limb* t = m_t.data();
-    MontMulT(r, a, b, m_m.data(), m_inv, t, m_n);
+    const MontKernels kernels = SelectMontKernels(n, path);
+    m_mul = kernels.mul;
+    m_sqr = kernels.sqr;
 }
 
 void Montgomery::ToMont(Limb* r, const Limb* a) const {
@@ -79,16 +38,30 @@ void Montgomery::ToMont(Limb* r, const Limb* a) const {
 }
 
 void Montgomery::FromMont(Limb* r, const Limb* a) const {
-    Limb* t = m_t.data();
-    std::fill(t, t + 2 * m_n + 1, Limb{0});
-    std::copy(a, a + m_n, t);
-    Reduce(r, t);
+    // a * 1 / R.
+    Scratch one(m_n);
+    one[0] = 1;
+    Mul(r, a, one.data());
 }
 
 namespace {
 
 bool ExponentBit(const Limb* e, std::size_t k) {
     return ((e[k / 64] >> (k % 64)) & 1) != 0;
+}
+
+// out = entry idx of the table, read by touching every entry alike.
+void SelectEntry(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, std::size_t n,
+                 Limb idx) {
+    std::fill(out, out + n, Limb{0});
+    for (std::size_t k = 0; k < entries; ++k) {
+        const Limb diff = static_cast<Limb>(k) ^ idx;
+        const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
+        const Limb* entry = table + k * n;
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] |= entry[i] & mask;
+        }
+    }
 }
 
 } // namespace
@@ -107,7 +80,11 @@ void MontPower(const Montgomery& ctx, const Limb* base, const Limb* e, std::size
     std::copy(ctx.One(), ctx.One() + n, table.data());
     ctx.ToMont(table.data() + n, base);
     for (std::size_t k = 2; k < entries; ++k) {
-        ctx.Mul(table.data() + k * n, table.data() + (k - 1) * n, table.data() + n);
+        if (k % 2 == 0) {
+            ctx.Sqr(table.data() + k * n, table.data() + k / 2 * n);
+        } else {
+            ctx.Mul(table.data() + k * n, table.data() + (k - 1) * n, table.data() + n);
+        }
     }
     Scratch acc(n);
     Scratch pick(n);
@@ -118,21 +95,13 @@ void MontPower(const Montgomery& ctx, const Limb* base, const Limb* e, std::size
             const std::size_t bit = win * w + b;
             idx = (idx << 1) | (bit < ebits && ExponentBit(e, bit) ? 1 : 0);
         }
-        std::fill(pick.data(), pick.data() + n, Limb{0});
-        for (std::size_t k = 0; k < entries; ++k) {
-            const Limb diff = static_cast<Limb>(k) ^ idx;
-            const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
-            const Limb* entry = table.data() + k * n;
-            for (std::size_t i = 0; i < n; ++i) {
-                pick[i] |= entry[i] & mask;
-            }
-        }
+        SelectEntry(pick.data(), table.data(), entries, n, idx);
         if (win == windows - 1) {
             std::copy(pick.data(), pick.data() + n, acc.data());
             continue;
         }
         for (std::size_t s = 0; s < w; ++s) {
-            ctx.Mul(acc.data(), acc.data(), acc.data());
+            ctx.Sqr(acc.data(), acc.data());
         }
         ctx.Mul(acc.data(), acc.data(), pick.data());
     }

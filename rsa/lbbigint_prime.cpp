@@ -102,7 +102,7 @@ bool TLbBigInt::IsProbablePrime(const TLbBigInt& n, int t) {
         }
         bool passed = false;
         for (std::int32_t k = 1; k < s; ++k) {
-            ctx.Mul(x.data(), x.data(), x.data());
+            ctx.Sqr(x.data(), x.data());
             if (equals(minusOne)) {
                 passed = true;
                 break;
