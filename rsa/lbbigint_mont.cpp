@@ -306,6 +306,109 @@ template <std::size_t L> RZ_MULX inline Limb MulAddRowFixed(Limb* t, const Limb*
 #define RZ_DIAGS15 RZ_DIAGS14 RZ_DIAG(14)
 #define RZ_DIAGS16 RZ_DIAGS15 RZ_DIAG(15)
 
+// In a reduction row, the limb just written to t[1] times inv is the next row's factor, taken here
+// from the register without disturbing the carry flags.
+#define RZ_NEXTU                                                                                            \
+    "mov %[inv], %%rdx\n\t"                                                                                \
+    "mulx %[lo], %[nu], %[junk]\n\t"                                                                       \
+    "mov %[u], %%rdx\n\t"
+#define RZ_RROW2 RZ_STEP(0, h0, h1) RZ_STEP(1, h1, h0) RZ_NEXTU
+#define RZ_RROW3 RZ_RROW2 RZ_STEP(2, h0, h1)
+#define RZ_RROW4 RZ_RROW3 RZ_STEP(3, h1, h0)
+#define RZ_RROW5 RZ_RROW4 RZ_STEP(4, h0, h1)
+#define RZ_RROW6 RZ_RROW5 RZ_STEP(5, h1, h0)
+#define RZ_RROW7 RZ_RROW6 RZ_STEP(6, h0, h1)
+#define RZ_RROW8 RZ_RROW7 RZ_STEP(7, h1, h0)
+#define RZ_RROW9 RZ_RROW8 RZ_STEP(8, h0, h1)
+#define RZ_RROW10 RZ_RROW9 RZ_STEP(9, h1, h0)
+#define RZ_RROW11 RZ_RROW10 RZ_STEP(10, h0, h1)
+#define RZ_RROW12 RZ_RROW11 RZ_STEP(11, h1, h0)
+#define RZ_RROW13 RZ_RROW12 RZ_STEP(12, h0, h1)
+#define RZ_RROW14 RZ_RROW13 RZ_STEP(13, h1, h0)
+#define RZ_RROW15 RZ_RROW14 RZ_STEP(14, h0, h1)
+#define RZ_RROW16 RZ_RROW15 RZ_STEP(15, h1, h0)
+
+// t[0..N) += u * m[0..N) for N >= 2; returns the carry limb and sets next to the new t[1] * inv.
+template <std::size_t N> RZ_MULX inline Limb ReduceRowFixed(Limb* t, const Limb* m, Limb u, Limb inv, Limb& next) {
+    static_assert(N >= 2 && N <= 16);
+    const Limb* b = m;
+    Limb lo;
+    Limb h0;
+    Limb h1;
+    Limb junk;
+    Limb factor = u; // a register of its own, not rdx
+#define RZ_RED_ASM(ROW, LAST)                                                                                   \
+    asm volatile("xor %k[h0], %k[h0]\n\t" ROW "mov $0, %k[lo]\n\t"                                          \
+                 "adcx %[lo], %[" #LAST "]\n\t"                                                               \
+                 "adox %[lo], %[" #LAST "]\n\t"                                                               \
+                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [nu] "=&r"(next), [junk] "=&r"(junk),      \
+                   [u] "+&r"(factor)                                                                          \
+                 : [t] "r"(t), [b] "r"(b), [inv] "r"(inv), "d"(u)                                \
+                 : "cc", "memory")
+    if constexpr (N == 2) {
+        RZ_RED_ASM(RZ_RROW2, h0);
+        return h0;
+    } else if constexpr (N == 3) {
+        RZ_RED_ASM(RZ_RROW3, h1);
+        return h1;
+    } else if constexpr (N == 4) {
+        RZ_RED_ASM(RZ_RROW4, h0);
+        return h0;
+    } else if constexpr (N == 5) {
+        RZ_RED_ASM(RZ_RROW5, h1);
+        return h1;
+    } else if constexpr (N == 6) {
+        RZ_RED_ASM(RZ_RROW6, h0);
+        return h0;
+    } else if constexpr (N == 7) {
+        RZ_RED_ASM(RZ_RROW7, h1);
+        return h1;
+    } else if constexpr (N == 8) {
+        RZ_RED_ASM(RZ_RROW8, h0);
+        return h0;
+    } else if constexpr (N == 9) {
+        RZ_RED_ASM(RZ_RROW9, h1);
+        return h1;
+    } else if constexpr (N == 10) {
+        RZ_RED_ASM(RZ_RROW10, h0);
+        return h0;
+    } else if constexpr (N == 11) {
+        RZ_RED_ASM(RZ_RROW11, h1);
+        return h1;
+    } else if constexpr (N == 12) {
+        RZ_RED_ASM(RZ_RROW12, h0);
+        return h0;
+    } else if constexpr (N == 13) {
+        RZ_RED_ASM(RZ_RROW13, h1);
+        return h1;
+    } else if constexpr (N == 14) {
+        RZ_RED_ASM(RZ_RROW14, h0);
+        return h0;
+    } else if constexpr (N == 15) {
+        RZ_RED_ASM(RZ_RROW15, h1);
+        return h1;
+    } else if constexpr (N == 16) {
+        RZ_RED_ASM(RZ_RROW16, h0);
+        return h0;
+    }
+#undef RZ_RED_ASM
+}
+
+// t[0..2N) becomes t / R mod m in r.
+template <std::size_t N> RZ_MULX inline void ReduceMulxFixed(Limb* r, Limb* t, const Limb* m, Limb inv) {
+    Limb top = 0;
+    Limb u = t[0] * inv;
+    for (std::size_t i = 0; i < N; ++i) {
+        Limb next;
+        const Limb c = ReduceRowFixed<N>(t + i, m, u, inv, next);
+        const Wide w = static_cast<Wide>(t[i + N]) + c + top;
+        t[i + N] = static_cast<Limb>(w);
+        top = static_cast<Limb>(w >> 64);
+        u = next;
+    }
+    FinalSubtract(r, t + N, top, m, Fixed<N>{});
+}
+
 // t[0..2N) holds the products below the diagonal of a * a; it becomes a * a.
 template <std::size_t N> RZ_MULX inline void DoubleAddSquaresFixed(Limb* t, const Limb* a) {
     static_assert(N >= 2 && N <= 16);
@@ -376,14 +479,7 @@ RZ_MULX void MontMulMulxFixed(Limb* r, const Limb* a, const Limb* b, const Limb*
     for (std::size_t i = 0; i < N; ++i) {
         t[i + N] = MulAddRowFixed<N>(t + i, b, a[i]);
     }
-    Limb top = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const Limb c = MulAddRowFixed<N>(t + i, m, t[i] * inv);
-        const Wide w = static_cast<Wide>(t[i + N]) + c + top;
-        t[i + N] = static_cast<Limb>(w);
-        top = static_cast<Limb>(w >> 64);
-    }
-    FinalSubtract(r, t + N, top, m, Fixed<N>{});
+    ReduceMulxFixed<N>(r, t, m, inv);
 }
 
 template <std::size_t N, std::size_t... I>
@@ -396,14 +492,7 @@ RZ_MULX void MontSqrMulxFixed(Limb* r, const Limb* a, const Limb* m, Limb inv, s
     std::fill(t, t + 2 * N, Limb{0});
     SqrTriangleFixed<N>(t, a, std::make_index_sequence<N - 1>{});
     DoubleAddSquaresFixed<N>(t, a);
-    Limb top = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const Limb c = MulAddRowFixed<N>(t + i, m, t[i] * inv);
-        const Wide w = static_cast<Wide>(t[i + N]) + c + top;
-        t[i + N] = static_cast<Limb>(w);
-        top = static_cast<Limb>(w >> 64);
-    }
-    FinalSubtract(r, t + N, top, m, Fixed<N>{});
+    ReduceMulxFixed<N>(r, t, m, inv);
 }
 #undef RZ_ROW1
 #undef RZ_ROW2
@@ -421,6 +510,22 @@ RZ_MULX void MontSqrMulxFixed(Limb* r, const Limb* a, const Limb* m, Limb inv, s
 #undef RZ_ROW14
 #undef RZ_ROW15
 #undef RZ_ROW16
+#undef RZ_RROW2
+#undef RZ_RROW3
+#undef RZ_RROW4
+#undef RZ_RROW5
+#undef RZ_RROW6
+#undef RZ_RROW7
+#undef RZ_RROW8
+#undef RZ_RROW9
+#undef RZ_RROW10
+#undef RZ_RROW11
+#undef RZ_RROW12
+#undef RZ_RROW13
+#undef RZ_RROW14
+#undef RZ_RROW15
+#undef RZ_RROW16
+#undef RZ_NEXTU
 #undef RZ_STEP
 
 #undef RZ_MULX
