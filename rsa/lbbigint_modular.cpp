@@ -6,6 +6,7 @@
 #include "rsa/lbbigint_mont.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace rz {
 
@@ -46,13 +47,42 @@ void Montgomery::FromMont(Limb* r, const Limb* a) const {
 
 namespace {
 
+constexpr std::size_t kSelectMaxLimbs = 16;
+
 bool ExponentBit(const Limb* e, std::size_t k) {
     return ((e[k / 64] >> (k % 64)) & 1) != 0;
 }
 
-// out = entry idx of the table, read by touching every entry alike.
-void SelectEntry(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, std::size_t n,
-                 Limb idx) {
+// out = entry idx of the table, read by touching every entry alike. With a fixed limb count the
+// entry being gathered stays in registers.
+template <class N>
+void SelectEntryT(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, N n, Limb idx) {
+    Limb acc[kSelectMaxLimbs] = {};
+    for (std::size_t k = 0; k < entries; ++k) {
+        const Limb diff = static_cast<Limb>(k) ^ idx;
+        const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
+        const Limb* entry = table + k * n;
+        for (std::size_t i = 0; i < n; ++i) {
+            acc[i] |= entry[i] & mask;
+        }
+    }
+    std::copy(acc, acc + n, out);
+}
+
+void SelectEntry(Limb* out, const Limb* table, std::size_t entries, std::size_t n, Limb idx) {
+    switch (n) {
+    case 4:
+        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 4>{}, idx);
+        return;
+    case 8:
+        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 8>{}, idx);
+        return;
+    case 16:
+        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 16>{}, idx);
+        return;
+    default:
+        break;
+    }
     std::fill(out, out + n, Limb{0});
     for (std::size_t k = 0; k < entries; ++k) {
         const Limb diff = static_cast<Limb>(k) ^ idx;
@@ -74,7 +104,7 @@ void MontPower(const Montgomery& ctx, const Limb* base, const Limb* e, std::size
     }
     // Fixed windows with a multiplication for every window and a table read that touches every
     // entry, so that the run does not depend on the exponent's bits beyond its length.
-    const std::size_t w = ebits <= 32 ? 1 : (ebits <= 256 ? 4 : 5);
+    const std::size_t w = ebits <= 32 ? 1 : (ebits <= 768 ? 4 : 5);
     const std::size_t entries = std::size_t{1} << w;
     Scratch table(entries * n);
     std::copy(ctx.One(), ctx.One() + n, table.data());

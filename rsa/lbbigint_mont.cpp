@@ -308,9 +308,9 @@ template <std::size_t L> RZ_MULX inline Limb MulAddRowFixed(Limb* t, const Limb*
 
 // In a reduction row, the limb just written to t[1] times inv is the next row's factor, taken here
 // from the register without disturbing the carry flags.
-#define RZ_NEXTU                                                                                            \
-    "mov %[inv], %%rdx\n\t"                                                                                \
-    "mulx %[lo], %[nu], %[junk]\n\t"                                                                       \
+#define RZ_NEXTU                                                                                             \
+    "mov %[inv], %%rdx\n\t"                                                                                  \
+    "mulx %[lo], %[nu], %[junk]\n\t"                                                                         \
     "mov %[u], %%rdx\n\t"
 #define RZ_RROW2 RZ_STEP(0, h0, h1) RZ_STEP(1, h1, h0) RZ_NEXTU
 #define RZ_RROW3 RZ_RROW2 RZ_STEP(2, h0, h1)
@@ -329,7 +329,8 @@ template <std::size_t L> RZ_MULX inline Limb MulAddRowFixed(Limb* t, const Limb*
 #define RZ_RROW16 RZ_RROW15 RZ_STEP(15, h1, h0)
 
 // t[0..N) += u * m[0..N) for N >= 2; returns the carry limb and sets next to the new t[1] * inv.
-template <std::size_t N> RZ_MULX inline Limb ReduceRowFixed(Limb* t, const Limb* m, Limb u, Limb inv, Limb& next) {
+template <std::size_t N>
+RZ_MULX inline Limb ReduceRowFixed(Limb* t, const Limb* m, Limb u, Limb inv, Limb& next) {
     static_assert(N >= 2 && N <= 16);
     const Limb* b = m;
     Limb lo;
@@ -337,13 +338,13 @@ template <std::size_t N> RZ_MULX inline Limb ReduceRowFixed(Limb* t, const Limb*
     Limb h1;
     Limb junk;
     Limb factor = u; // a register of its own, not rdx
-#define RZ_RED_ASM(ROW, LAST)                                                                                   \
-    asm volatile("xor %k[h0], %k[h0]\n\t" ROW "mov $0, %k[lo]\n\t"                                          \
-                 "adcx %[lo], %[" #LAST "]\n\t"                                                               \
-                 "adox %[lo], %[" #LAST "]\n\t"                                                               \
-                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [nu] "=&r"(next), [junk] "=&r"(junk),      \
-                   [u] "+&r"(factor)                                                                          \
-                 : [t] "r"(t), [b] "r"(b), [inv] "r"(inv), "d"(u)                                \
+#define RZ_RED_ASM(ROW, LAST)                                                                                \
+    asm volatile("xor %k[h0], %k[h0]\n\t" ROW "mov $0, %k[lo]\n\t"                                           \
+                 "adcx %[lo], %[" #LAST "]\n\t"                                                              \
+                 "adox %[lo], %[" #LAST "]\n\t"                                                              \
+                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [nu] "=&r"(next), [junk] "=&r"(junk),     \
+                   [u] "+&r"(factor)                                                                         \
+                 : [t] "r"(t), [b] "r"(b), [inv] "r"(inv), "d"(u)                                            \
                  : "cc", "memory")
     if constexpr (N == 2) {
         RZ_RED_ASM(RZ_RROW2, h0);
