@@ -30,6 +30,42 @@ std::uint32_t SmallRemainder(const Limb* a, std::size_t n, std::uint32_t p) {
 
 } // namespace
 
+namespace limbs {
+
+TrialSieve::TrialSieve(const Limb* a, std::size_t n) {
+    for (std::size_t i = 0; i < TrialDivisionPrimeCount; ++i) {
+        m_residues[i] = SmallRemainder(a, n, SmallPrimeTable[i]);
+    }
+}
+
+TrialSieve::~TrialSieve() {
+    WipeBytes(m_residues.data(), static_cast<std::ptrdiff_t>(sizeof(m_residues)));
+}
+
+void TrialSieve::Step() {
+    // r + 2 < 2p for every p >= 2, so one subtraction reduces it.
+    for (std::size_t i = 0; i < TrialDivisionPrimeCount; ++i) {
+        const std::uint32_t r = m_residues[i] + 2;
+        const std::uint32_t p = SmallPrimeTable[i];
+        m_residues[i] = r >= p ? r - p : r;
+    }
+}
+
+bool TrialSieve::Passes(const Limb* a, std::size_t n) const {
+    std::uint32_t none = 1;
+    for (const std::uint32_t r : m_residues) {
+        none &= static_cast<std::uint32_t>(r != 0);
+    }
+    if (none != 0) {
+        return true;
+    }
+    // The first prime dividing it, as the table is walked in order.
+    const auto first = std::find(m_residues.begin(), m_residues.end(), 0u) - m_residues.begin();
+    return n == 1 && a[0] == SmallPrimeTable[static_cast<std::size_t>(first)];
+}
+
+} // namespace limbs
+
 bool TLbBigInt::PassesTrialDivision(const TLbBigInt& n) {
     n.RequireNumber();
     const std::size_t count = n.SignificantLimbs();
@@ -125,37 +161,21 @@ TLbBigInt TLbBigInt::MakeRandomPrime(std::int32_t length, int t) {
     TLbRandomGenerator random;
     Wiped<ByteString> draw(ByteString(static_cast<std::size_t>(length), 0));
     TLbBigInt candidate(length + 8);
-    std::array<std::uint32_t, TrialDivisionPrimeCount> residues{};
     for (;;) {
         random.FillRandom(draw.value.data(), length);
         draw.value[0] |= 0x01;
         draw.value[static_cast<std::size_t>(length) - 1] |= 0x80;
         candidate.FromBytes(draw.value.data(), length);
-        // Trial division by sieving: the residues of the first candidate give those of the
-        // later ones, candidate + delta.
-        const std::size_t count = candidate.SignificantLimbs();
-        for (std::size_t i = 0; i < TrialDivisionPrimeCount; ++i) {
-            residues[i] = SmallRemainder(candidate.Limbs(), count, SmallPrimeTable[i]);
-        }
-        for (std::uint32_t delta = 0;; delta += 2) {
-            if (delta > 0) {
+        limbs::TrialSieve sieve(candidate.Limbs(), candidate.SignificantLimbs());
+        for (bool first = true;; first = false) {
+            if (!first) {
                 candidate.AddByte(2);
                 if (candidate.Size() > length) {
                     break;
                 }
+                sieve.Step();
             }
-            const bool tiny = candidate.SignificantLimbs() == 1 && candidate.Limbs()[0] <= 2003;
-            bool passes = true;
-            for (std::size_t i = 0; i < TrialDivisionPrimeCount; ++i) {
-                const std::uint32_t p = SmallPrimeTable[i];
-                if (tiny && candidate.Limbs()[0] == p) {
-                    break;
-                }
-                if ((residues[i] + delta) % p == 0) {
-                    passes = false;
-                    break;
-                }
-            }
+            const bool passes = sieve.Passes(candidate.Limbs(), candidate.SignificantLimbs());
             if (passes && IsProbablePrime(candidate, t)) {
                 return candidate;
             }
