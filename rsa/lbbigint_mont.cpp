@@ -563,12 +563,6 @@ MontKernels SelectMontKernels(std::size_t n, MontPath path) {
         return {MontMulPortable<2>, MontSqrPortable<2>};
     case 4:
         return {MontMulPortable<4>, MontSqrPortable<4>};
-    case 8:
-        return {MontMulPortable<8>, MontSqrPortable<8>};
-    case 16:
-        return {MontMulPortable<16>, MontSqrPortable<16>};
-    case 32:
-        return {MontMulPortable<32>, MontSqrPortable<32>};
     default:
         return {MontMulPortableAny, MontSqrPortableAny};
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Montgomery product and square kernels: one compiled per common limb count (2, 4, 8, 16, 32) with a
-// generic fallback, each in a portable form on 128-bit products and, where the processor has them,
-// a form on the MULX and ADCX/ADOX instructions. Both forms give the same results.
+// Montgomery product and square kernels: a portable form on 128-bit products (unrolled for 2 and 4
+// limbs; wider unrolling measured slower) and, where the processor has them, a form on the MULX and
+// ADCX/ADOX instructions, unrolled for 2, 4, 6, 8, 12 and 16 limbs with a looping fallback. All forms
+// give the same results.
 
 #include "rsa/lbbigint_limbs.h"
 
