@@ -67,6 +67,9 @@ void SelectEntryT(Limb* __restrict out, const Limb* __restrict table, std::size_
         }
     }
     std::copy(acc, acc + n, out);
+    // Clear the gathered entry from the stack; the empty asm keeps the stores.
+    std::fill(acc, acc + n, Limb{0});
+    asm volatile("" : : "r"(acc) : "memory");
 }
 
 void SelectEntry(Limb* out, const Limb* table, std::size_t entries, std::size_t n, Limb idx) {
