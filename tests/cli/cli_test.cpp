@@ -1,54 +1,19 @@
 #include "core/hex.h"
+#include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = rz::test::CommandResult;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs rizazovi-cli with the arguments (and optional standard input) through the shell.
 CliRun Cli(const std::vector<std::string>& args, const std::string& input = "") {
-    char dir[] = "/tmp/rzcliXXXXXX";
-    const std::string tmp = mkdtemp(dir);
-    std::string cmd = RZ_CLI_PATH;
-    for (const auto& a : args) {
-        cmd += " " + Quote(a);
-    }
-    { std::ofstream(tmp + "/in", std::ios::binary) << input; }
-    cmd += " <" + tmp + "/in >" + tmp + "/out 2>" + tmp + "/err";
-    CliRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(tmp + "/out");
-    r.err = Slurp(tmp + "/err");
-    if (std::system(("rm -rf " + tmp).c_str()) != 0) {
-        ADD_FAILURE() << "cannot remove " << tmp;
-    }
-    return r;
+    return rz::test::RunCommand(RZ_CLI_PATH, args, input);
 }
 
 TEST(Cli, PrintsTheResultLineWithItsTrailingBlanks) {

@@ -1,54 +1,23 @@
 #include "core/hex.h"
 #include "rsa/lbrsa.h"
 #include "tests/rsa/rsa_support.h"
+#include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace rz {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = test::CommandResult;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-    const ByteString bytes = test::ReadFileBytes(path);
-    return TextFromBytes(bytes);
-}
-
-// Runs `rizazovi-cli rsa ARGS` through the shell with the given standard input.
-CliRun Rsa(const std::vector<std::string>& args, const std::string& input = "") {
-    test::TempDir io;
-    std::string cmd = std::string(RZ_CLI_PATH) + " rsa";
-    for (const auto& a : args) {
-        cmd += " " + Quote(a);
-    }
-    test::WriteFileBytes(io / "in", BytesFromText(input));
-    cmd += " <" + Quote((io / "in").string()) + " >" + Quote((io / "out").string()) + " 2>" +
-           Quote((io / "err").string());
-    CliRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(io / "out");
-    r.err = Slurp(io / "err");
-    return r;
+// Runs `rizazovi-cli rsa ARGS` with the given standard input.
+CliRun Rsa(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "rsa");
+    return test::RunCommand(RZ_CLI_PATH, args, input);
 }
 
 // key=value lines of generate.
