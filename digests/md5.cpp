@@ -1,5 +1,7 @@
 #include "digests/md5.h"
 
+#include "digests/block_buffer.h"
+
 #include "core/wipe.h"
 
 #include <algorithm>
@@ -134,50 +136,23 @@ void Md5Start(Md5State& state) {
 }
 
 void Md5Add(Md5State& state, Bytes bytes) {
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
-    if (n == 0) {
+    if (bytes.empty()) {
         return;
     }
     // The fill position of the partial block follows from the count of bytes already added.
-    std::size_t fill = static_cast<std::size_t>((state.bitCount >> 3) & 63);
-    state.bitCount += static_cast<std::uint64_t>(n) << 3;
-    if (fill > 0) {
-        const std::size_t take = std::min(n, 64 - fill);
-        std::memcpy(state.block.data() + fill, p, take);
-        p += take;
-        n -= take;
-        fill += take;
-        if (fill < 64) {
-            return;
-        }
-        Md5CompressBlocks(state.h, state.block.data(), 1);
-    }
-    const std::size_t whole = n / 64;
-    if (whole > 0) {
-        Md5CompressBlocks(state.h, p, whole);
-        p += whole * 64;
-        n -= whole * 64;
-    }
-    if (n > 0) {
-        std::memcpy(state.block.data(), p, n);
-    }
+    const auto fill = static_cast<std::size_t>((state.bitCount >> 3) & 63);
+    state.bitCount += static_cast<std::uint64_t>(bytes.size()) << 3;
+    detail::AbsorbBytes(state.block, fill, bytes, [&state](const std::uint8_t* blocks, std::size_t count) {
+        Md5CompressBlocks(state.h, blocks, count);
+    });
 }
 
 ByteString Md5Finish(Md5State& state) {
-    const std::uint64_t bitCount = state.bitCount;
-    std::size_t fill = static_cast<std::size_t>((bitCount >> 3) & 63);
-    state.block[fill++] = 0x80;
-    if (fill > 56) {
-        std::memset(state.block.data() + fill, 0, 64 - fill);
-        Md5CompressBlocks(state.h, state.block.data(), 1);
-        fill = 0;
-    }
-    std::memset(state.block.data() + fill, 0, 56 - fill);
-    for (int i = 0; i < 8; ++i) {
-        state.block[56 + i] = static_cast<std::uint8_t>(bitCount >> (8 * i));
-    }
-    Md5CompressBlocks(state.h, state.block.data(), 1);
+    const auto fill = static_cast<std::size_t>((state.bitCount >> 3) & 63);
+    detail::PadLastBlocks(state.block, fill, state.bitCount, false,
+                          [&state](const std::uint8_t* blocks, std::size_t count) {
+                              Md5CompressBlocks(state.h, blocks, count);
+                          });
     ByteString digest(16);
     for (int i = 0; i < 4; ++i) {
         StoreLe32(digest.data() + 4 * i, state.h[i]);

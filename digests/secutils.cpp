@@ -1,5 +1,7 @@
 #include "digests/secutils.h"
 
+#include "digests/block_buffer.h"
+
 #include "core/wipe.h"
 #include "digests/md5.h"
 #include "digests/sha1.h"
@@ -92,26 +94,23 @@ void TBaseHash::Update(const std::uint8_t* data, std::uint64_t length) {
         return;
     }
     // The low six bits of the count are the fill position of the block buffer.
-    std::size_t fill = static_cast<std::size_t>(m_count & 63);
+    const auto fill = static_cast<std::size_t>(m_count & 63);
     m_count += length;
-    if (fill > 0) {
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length, 64 - fill));
-        std::memcpy(m_block.data() + fill, data, take);
-        data += take;
-        length -= take;
-        if (fill + take < 64) {
-            return;
-        }
+    detail::AbsorbBytes(
+        Block64(), fill, Bytes(data, static_cast<std::size_t>(length)),
+        [this](const std::uint8_t* blocks, std::size_t count) { CompressFrom(blocks, count); });
+}
+
+std::span<std::uint8_t, 64> TBaseHash::Block64() {
+    // The buffer holds 128 bytes; algorithms with 64-byte blocks use the first 64.
+    return std::span<std::uint8_t, 64>(m_block.data(), 64);
+}
+
+void TBaseHash::CompressFrom(const std::uint8_t* blocks, std::size_t count) {
+    if (blocks == m_block.data()) {
         CompressBlock();
-    }
-    const std::uint64_t whole = length / 64;
-    if (whole > 0) {
-        CompressBlocks(data, static_cast<std::size_t>(whole));
-        data += whole * 64;
-        length -= whole * 64;
-    }
-    if (length > 0) {
-        std::memcpy(m_block.data(), data, static_cast<std::size_t>(length));
+    } else {
+        CompressBlocks(blocks, count);
     }
 }
 
@@ -123,20 +122,9 @@ void TBaseHash::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
 }
 
 void TBaseHash::PadAndFinish(bool bigEndianCount, std::uint8_t* digest) {
-    const std::uint64_t bits = m_count << 3;
-    std::size_t fill = static_cast<std::size_t>(m_count & 63);
-    m_block[fill++] = 0x80;
-    // Fewer than nine bytes left for the 80h byte and the count: one extra block.
-    if (fill > 56) {
-        std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(fill), m_block.begin() + 64, 0);
-        CompressBlock();
-        fill = 0;
-    }
-    std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(fill), m_block.begin() + 56, 0);
-    for (int i = 0; i < 8; ++i) {
-        m_block[bigEndianCount ? 63 - i : 56 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-    CompressBlock();
+    detail::PadLastBlocks(
+        Block64(), static_cast<std::size_t>(m_count & 63), m_count << 3, bigEndianCount,
+        [this](const std::uint8_t* blocks, std::size_t count) { CompressFrom(blocks, count); });
     if (digest != nullptr) {
         CopyDigestTo(digest);
     }

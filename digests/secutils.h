@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace rz {
 
@@ -100,6 +101,9 @@ protected:
     virtual void CompressBlocks(const std::uint8_t* blocks, std::size_t count);
     // The 80h byte, zeros and the bit count in the last eight bytes of a 64-byte block.
     void PadAndFinish(bool bigEndianCount, std::uint8_t* digest);
+    // The first 64 bytes of the block buffer, and the compression of whole blocks from anywhere.
+    std::span<std::uint8_t, 64> Block64();
+    void CompressFrom(const std::uint8_t* blocks, std::size_t count);
 
     std::uint64_t m_count = 0;
     std::array<std::uint8_t, 128> m_block{};

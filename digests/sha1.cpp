@@ -1,5 +1,7 @@
 #include "digests/sha1.h"
 
+#include "digests/block_buffer.h"
+
 #include "core/wipe.h"
 
 #include <algorithm>
@@ -211,52 +213,24 @@ void Sha1Start(Sha1State& state) {
 }
 
 void Sha1Add(Sha1State& state, Bytes bytes) {
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
-    if (n == 0) {
+    if (bytes.empty()) {
         return;
     }
-    state.bitCount += static_cast<std::uint64_t>(n) << 3;
+    state.bitCount += static_cast<std::uint64_t>(bytes.size()) << 3;
     // A fill position out of range (a state never started) is treated as an empty block.
-    std::size_t fill = state.fill < 64 ? state.fill : 0;
-    if (fill > 0) {
-        const std::size_t take = std::min(n, 64 - fill);
-        std::memcpy(state.block.data() + fill, p, take);
-        p += take;
-        n -= take;
-        fill += take;
-        if (fill < 64) {
-            state.fill = fill;
-            return;
-        }
-        Sha1CompressBlocks(state.h, state.block.data(), 1);
-    }
-    const std::size_t whole = n / 64;
-    if (whole > 0) {
-        Sha1CompressBlocks(state.h, p, whole);
-        p += whole * 64;
-        n -= whole * 64;
-    }
-    if (n > 0) {
-        std::memcpy(state.block.data(), p, n);
-    }
-    state.fill = n;
+    const std::size_t fill = state.fill < 64 ? state.fill : 0;
+    state.fill = detail::AbsorbBytes(state.block, fill, bytes,
+                                     [&state](const std::uint8_t* blocks, std::size_t count) {
+                                         Sha1CompressBlocks(state.h, blocks, count);
+                                     });
 }
 
 ByteString Sha1Finish(Sha1State& state) {
-    const std::uint64_t bitCount = state.bitCount;
-    std::size_t fill = state.fill < 64 ? state.fill : 0;
-    state.block[fill++] = 0x80;
-    if (fill > 56) {
-        std::memset(state.block.data() + fill, 0, 64 - fill);
-        Sha1CompressBlocks(state.h, state.block.data(), 1);
-        fill = 0;
-    }
-    std::memset(state.block.data() + fill, 0, 56 - fill);
-    for (int i = 0; i < 8; ++i) {
-        state.block[63 - i] = static_cast<std::uint8_t>(bitCount >> (8 * i));
-    }
-    Sha1CompressBlocks(state.h, state.block.data(), 1);
+    const std::size_t fill = state.fill < 64 ? state.fill : 0;
+    detail::PadLastBlocks(state.block, fill, state.bitCount, true,
+                          [&state](const std::uint8_t* blocks, std::size_t count) {
+                              Sha1CompressBlocks(state.h, blocks, count);
+                          });
     ByteString digest(20);
     for (int i = 0; i < 5; ++i) {
         StoreBe32(digest.data() + 4 * i, state.h[i]);
