@@ -99,7 +99,7 @@ TEST(KeyFile, GeneratedKeysParseAsSequencesOfTwoIntegers) {
             EXPECT_EQ(p, file.data() + file.size());
         }
     }
-    // The documented prefixes: 512-bit private key 30h 81h, 1024-bit private key 30h 82h 01h.
+    // The sequence prefixes: 512-bit private key 30h 81h, 1024-bit private key 30h 82h 01h.
     const ByteString k512 = test::SharedKeyPair(TLbAsymKeySize::aks512).privateKey->EncodedKey();
     EXPECT_EQ(k512[0], 0x30);
     EXPECT_EQ(k512[1], 0x81);
