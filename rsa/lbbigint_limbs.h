@@ -101,6 +101,25 @@ template <class AN, class BN> inline void MulT(Limb* r, const Limb* a, AN an, co
     }
 }
 
+// t[0..2n) holds the products below the diagonal of a * a; it becomes a * a.
+template <class N> inline void DoubleAddSquares(Limb* t, const Limb* a, N n) {
+    Limb top = 0;
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        const Limb x = t[i];
+        t[i] = (x << 1) | top;
+        top = x >> 63;
+    }
+    Limb carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Wide sq = static_cast<Wide>(a[i]) * a[i];
+        Wide w = static_cast<Wide>(t[2 * i]) + static_cast<Limb>(sq) + carry;
+        t[2 * i] = static_cast<Limb>(w);
+        w = static_cast<Wide>(t[2 * i + 1]) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(w >> 64);
+        t[2 * i + 1] = static_cast<Limb>(w);
+        carry = static_cast<Limb>(w >> 64);
+    }
+}
+
 template <class N> inline void SqrT(Limb* r, const Limb* a, N n) {
     std::fill(r, r + 2 * n, Limb{0});
     // Products below the diagonal once, then doubled, then the squares added.
@@ -114,21 +133,7 @@ template <class N> inline void SqrT(Limb* r, const Limb* a, N n) {
         }
         r[i + n] = carry;
     }
-    Limb top = 0;
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-        const Limb x = r[i];
-        r[i] = (x << 1) | top;
-        top = x >> 63;
-    }
-    Limb carry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Wide sq = static_cast<Wide>(a[i]) * a[i];
-        Wide t = static_cast<Wide>(r[2 * i]) + static_cast<Limb>(sq) + carry;
-        r[2 * i] = static_cast<Limb>(t);
-        t = static_cast<Wide>(r[2 * i + 1]) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(t >> 64);
-        r[2 * i + 1] = static_cast<Limb>(t);
-        carry = static_cast<Limb>(t >> 64);
-    }
+    DoubleAddSquares(r, a, n);
 }
 
 // r[0..an+bn) = a * b; r must not overlap a or b.

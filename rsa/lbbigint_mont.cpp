@@ -36,25 +36,6 @@ template <class N> inline void FinalSubtract(Limb* r, const Limb* t, Limb top, c
     }
 }
 
-// t[0..2n) holds the products below the diagonal of a * a; it becomes a * a.
-template <class N> inline void DoubleAddSquares(Limb* t, const Limb* a, N n) {
-    Limb top = 0;
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-        const Limb x = t[i];
-        t[i] = (x << 1) | top;
-        top = x >> 63;
-    }
-    Limb carry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Wide sq = static_cast<Wide>(a[i]) * a[i];
-        Wide w = static_cast<Wide>(t[2 * i]) + static_cast<Limb>(sq) + carry;
-        t[2 * i] = static_cast<Limb>(w);
-        w = static_cast<Wide>(t[2 * i + 1]) + static_cast<Limb>(sq >> 64) + static_cast<Limb>(w >> 64);
-        t[2 * i + 1] = static_cast<Limb>(w);
-        carry = static_cast<Limb>(w >> 64);
-    }
-}
-
 // --- portable ------------------------------------------------------------------------------------
 
 // t[0..2n] (t[2n] = 0) becomes t / R mod m in r.
