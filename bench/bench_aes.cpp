@@ -141,13 +141,5 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((name + "/Rizazovi tables").c_str(), BM_Ours, op, false);
         benchmark::RegisterBenchmark((name + "/OpenSSL").c_str(), BM_OpenSsl, op);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    rz::bench::RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::RunAndSummarize(argc, argv, PrintRatios);
 }

@@ -103,23 +103,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TripleDesCbc2Key/openssl",
                                  [](benchmark::State& s) { OpenSsl(s, "DES-EDE-CBC", true); });
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    rz::bench::RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nThroughput, ours / OpenSSL (1 MiB, encrypt):\n");
-    for (const Pair& pair : kPairs) {
-        const double ours = reporter.Rate(std::string(pair.label) + "/ours");
-        const double theirs = reporter.Rate(std::string(pair.label) + "/openssl");
-        if (ours > 0 && theirs > 0) {
-            std::printf("  %-18s %8.1f MiB/s vs %-13s %8.1f MiB/s  ratio %.2f\n", pair.label,
-                        ours / (1 << 20), pair.openssl, theirs / (1 << 20), ours / theirs);
+    const int status = rz::bench::RunAndSummarize(argc, argv, [](const rz::bench::RunCollector& reporter) {
+        std::printf("\nThroughput, ours / OpenSSL (1 MiB, encrypt):\n");
+        for (const Pair& pair : kPairs) {
+            const double ours = reporter.Rate(std::string(pair.label) + "/ours");
+            const double theirs = reporter.Rate(std::string(pair.label) + "/openssl");
+            if (ours > 0 && theirs > 0) {
+                std::printf("  %-18s %8.1f MiB/s vs %-13s %8.1f MiB/s  ratio %.2f\n", pair.label,
+                            ours / (1 << 20), pair.openssl, theirs / (1 << 20), ours / theirs);
+            }
         }
-    }
+    });
 
     if (legacy != nullptr) {
         OSSL_PROVIDER_unload(legacy);
@@ -127,5 +121,5 @@ int main(int argc, char** argv) {
     if (deflt != nullptr) {
         OSSL_PROVIDER_unload(deflt);
     }
-    return 0;
+    return status;
 }

@@ -114,13 +114,5 @@ int main(int argc, char** argv) {
         Run(s, [](const ByteString& d) { return crc32(0, d.data(), static_cast<uInt>(d.size())); });
     });
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    rz::bench::RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return rz::bench::RunAndSummarize(argc, argv, PrintRatios);
 }

@@ -188,28 +188,22 @@ int main(int argc, char** argv) {
                         "MakeKeyPair/" + b + "/openssl"});
     }
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    rz::bench::RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf(
-        "\nTime per operation, ours / OpenSSL (below 1 means faster than OpenSSL); wall time, and CPU "
-        "time in brackets (steadier on a shared machine):\n");
-    for (const Row& row : rows) {
-        const auto ours = reporter.Get(row.ours);
-        const auto theirs = reporter.Get(row.openssl);
-        if (ours.wallSeconds > 0 && theirs.wallSeconds > 0 && ours.cpuSeconds > 0 && theirs.cpuSeconds > 0) {
-            std::printf(
-                "  %-40s %4d bits: ours %9.4f ms, OpenSSL %9.4f ms, ratio %.2f  [CPU %9.4f / %9.4f ms, "
-                "ratio %.2f]\n",
-                row.what, row.bits, ours.wallSeconds * 1e3, theirs.wallSeconds * 1e3,
-                ours.wallSeconds / theirs.wallSeconds, ours.cpuSeconds * 1e3, theirs.cpuSeconds * 1e3,
-                ours.cpuSeconds / theirs.cpuSeconds);
+    return rz::bench::RunAndSummarize(argc, argv, [&rows](const rz::bench::RunCollector& reporter) {
+        std::printf(
+            "\nTime per operation, ours / OpenSSL (below 1 means faster than OpenSSL); wall time, and CPU "
+            "time in brackets (steadier on a shared machine):\n");
+        for (const Row& row : rows) {
+            const auto ours = reporter.Get(row.ours);
+            const auto theirs = reporter.Get(row.openssl);
+            if (ours.wallSeconds > 0 && theirs.wallSeconds > 0 && ours.cpuSeconds > 0 &&
+                theirs.cpuSeconds > 0) {
+                std::printf(
+                    "  %-40s %4d bits: ours %9.4f ms, OpenSSL %9.4f ms, ratio %.2f  [CPU %9.4f / %9.4f ms, "
+                    "ratio %.2f]\n",
+                    row.what, row.bits, ours.wallSeconds * 1e3, theirs.wallSeconds * 1e3,
+                    ours.wallSeconds / theirs.wallSeconds, ours.cpuSeconds * 1e3, theirs.cpuSeconds * 1e3,
+                    ours.cpuSeconds / theirs.cpuSeconds);
+            }
         }
-    }
-    return 0;
+    });
 }

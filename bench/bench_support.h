@@ -55,4 +55,18 @@ private:
     std::map<std::string, bool> m_fromMedian;
 };
 
+// Runs the registered benchmarks with the command line's options, then hands their figures to
+// `summary`. Returns main's exit status.
+template <typename Summary> int RunAndSummarize(int argc, char** argv, Summary&& summary) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RunCollector runs;
+    benchmark::RunSpecifiedBenchmarks(&runs);
+    benchmark::Shutdown();
+    summary(runs);
+    return 0;
+}
+
 } // namespace rz::bench
