@@ -1,5 +1,5 @@
 // The RSA pages with no window: key files from the input, then memo texts, key sizes, the Text/Hex
-// choice and the buttons in any order end in a result or the program's error. A key pair that is
+// choice, small key generations and the buttons in any order end in a result or the program's error. A key pair that is
 // saved and loaded again comes back with the same numbers.
 #include "core/errors.h"
 #include "fuzz/fuzz_check.h"
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int step = 0; step < 8 && in.remaining_bytes() > 0; ++step) {
         try {
-            switch (in.ConsumeIntegralInRange(0, 13)) {
+            switch (in.ConsumeIntegralInRange(0, 14)) {
             case 0:
                 view.SetText(kMemos[in.ConsumeIntegralInRange<std::size_t>(0, kMemos.size() - 1)],
                              in.ConsumeRandomLengthString(300));
@@ -130,6 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 model.Button_RsaVerifyClick();
                 break;
             case 13:
+                SaveAndLoad(model);
+                break;
+            case 14:
+                // Generation at the small sizes only (128 is refused by the signer), so that
+                // each input stays fast; the new pair must survive a save and a load.
+                view.SetItemIndex(ComboBox_KeySize, in.ConsumeIntegralInRange(0, 1));
+                view.SetText(TextEdit_Iterations, in.ConsumeRandomLengthString(4));
+                model.Button2Click();
                 SaveAndLoad(model);
                 break;
             }
