@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,28 @@ void WipeBytes(void* buffer, std::ptrdiff_t count);
 
 template <typename T> void WipeBytes(std::vector<T>& v) {
     WipeBytes(v.data(), static_cast<std::ptrdiff_t>(v.size() * sizeof(T)));
+}
+// The whole buffer, also what lies past the end of a shorter text that once was longer.
+inline void WipeBytes(std::string& s) {
+    s.resize(s.capacity());
+    WipeBytes(s.data(), static_cast<std::ptrdiff_t>(s.size()));
+    s.clear();
+}
+// A text member that may hold key material: wiped when its owner dies.
+struct WipedText {
+    std::string text;
+    WipedText() = default;
+    WipedText(const WipedText&) = default;
+    WipedText& operator=(const WipedText&) = default;
+    ~WipedText() { WipeBytes(text); }
+};
+
+// Puts text in place of s, wiping what s held first.
+inline void ReplaceWiped(std::string& s, const std::string& text) {
+    if (&s != &text) {
+        WipeBytes(s);
+        s = text;
+    }
 }
 
 // The one holder of secrets outside self-wiping contexts: holds a value and wipes it when it goes

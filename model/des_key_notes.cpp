@@ -182,8 +182,10 @@ std::optional<BadPair> FirstBadDataPair(std::string_view text, bool keepBlanks) 
 
 DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode) {
     DesPageNotes notes;
-    const std::string a = page.Text(TextEdit_KeyA);
-    const std::string b = page.Text(TextEdit_KeyB);
+    const Wiped<std::string> keyA(page.Text(TextEdit_KeyA));
+    const Wiped<std::string> keyB(page.Text(TextEdit_KeyB));
+    const std::string& a = keyA.value;
+    const std::string& b = keyB.value;
     const bool hmac = mode.hmac && page.Checked(CheckBox_HMAC);
 
     // The run checks Key A's eight pairs whenever Key A is enabled (with the HMAC box checked too),

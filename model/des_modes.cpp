@@ -55,7 +55,9 @@ ByteString RunTripleDesCbc(const ModeRun& r) {
                         : TripleDesCbc2Key(r.data, KeyBlock16(r), direction, iv.value);
 }
 ByteString RunXor(const ModeRun& r) {
-    return XorKeyTexts(r.page.Text(TextEdit_KeyA), r.page.Text(TextEdit_KeyB));
+    const Wiped<std::string> a(r.page.Text(TextEdit_KeyA));
+    const Wiped<std::string> b(r.page.Text(TextEdit_KeyB));
+    return XorKeyTexts(a.value, b.value);
 }
 ByteString RunExpandAscii(const ModeRun& r) {
     return r.encrypt ? r.data : HexToBytes(r.text);
@@ -66,7 +68,12 @@ template <ByteString (*Digest)(Bytes), DigestId kAlgorithm> ByteString RunDigest
     if (!r.page.Checked(CheckBox_HMAC)) {
         return Digest(r.data);
     }
-    const Wiped<ByteString> key(HexToBytes(r.page.Text(TextEdit_KeyA) + r.page.Text(TextEdit_KeyB)));
+    const Wiped<std::string> a(r.page.Text(TextEdit_KeyA));
+    const Wiped<std::string> b(r.page.Text(TextEdit_KeyB));
+    Wiped<std::string> text;
+    text.value.reserve(a.value.size() + b.value.size());
+    text.value.append(a.value).append(b.value);
+    const Wiped<ByteString> key(HexToBytes(text.value));
     return KeyedDigest(key.value, r.data, kAlgorithm);
 }
 // The initial chaining value is always zero, whatever the IV field holds.

@@ -231,8 +231,10 @@ void DesPageModel::ShowResult(Bytes bytes) {
 void DesPageModel::Button_EncryptClick(DesControl pressed) {
     const bool encrypt = pressed == Button_Encrypt;
     const ModeInfo& mode = Mode();
-    const std::string keyA = m_view.Text(TextEdit_KeyA);
-    const std::string keyB = m_view.Text(TextEdit_KeyB);
+    const Wiped<std::string> keyAText(m_view.Text(TextEdit_KeyA));
+    const Wiped<std::string> keyBText(m_view.Text(TextEdit_KeyB));
+    const std::string& keyA = keyAText.value;
+    const std::string& keyB = keyBText.value;
     Wiped<std::array<std::uint8_t, 24>> keys;
 
     if (mode.keyTextsOnly) {
@@ -242,7 +244,8 @@ void DesPageModel::Button_EncryptClick(DesControl pressed) {
 
     // Key blocks are rebuilt from zero at every run and wiped when it ends.
     if (m_view.Enabled(TextEdit_KeyA)) {
-        const std::string keyC = m_view.Text(TextEdit_KeyC);
+        const Wiped<std::string> keyCText(m_view.Text(TextEdit_KeyC));
+        const std::string& keyC = keyCText.value;
         for (std::size_t p = 1; p <= 8; ++p) {
             for (std::size_t i = 2 * p - 2; i < 2 * p && i < keyA.size(); ++i) {
                 if (!IsHexDigit(keyA[i])) {

@@ -14,7 +14,7 @@ std::string DesPageState::Text(DesControl c) const {
 
 void DesPageState::SetText(DesControl c, const std::string& text) {
     Control& ctl = At(c);
-    ctl.text = text;
+    ReplaceWiped(ctl.text, text);
     if (ctl.maxLength > 0 && ctl.text.size() > static_cast<std::size_t>(ctl.maxLength)) {
         ctl.text.resize(static_cast<std::size_t>(ctl.maxLength));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/wipe.h"
 #include "model/des_page_view.h"
 
 #include <array>
@@ -44,8 +45,7 @@ public:
     int selectionLength = 0;
 
 private:
-    struct Control {
-        std::string text;
+    struct Control : WipedText {
         std::string caption;
         bool enabled = true;
         bool checked = false;

@@ -80,7 +80,9 @@ void PaymentsPageModel::TypeText(PaymentsControl field, std::string_view text) {
 }
 
 ByteString PaymentsPageModel::ReadHex(PaymentsControl field, std::string_view name) const {
-    const std::string text = Compact(m_view.Text(field));
+    const Wiped<std::string> fieldText(m_view.Text(field));
+    const Wiped<std::string> compact(Compact(fieldText.value));
+    const std::string& text = compact.value;
     const auto bad = std::find_if(text.begin(), text.end(), [](char c) { return !IsHexDigit(c); });
     if (bad != text.end()) {
         throw RzError(std::string(name) + " holds '" + *bad + "', which is not a hexadecimal digit");
@@ -102,16 +104,17 @@ void PaymentsPageModel::ComboBox_PinFormatChange() {
 
 void PaymentsPageModel::Button_BuildClick() {
     const int format = PinFormat();
-    const Wiped<std::string> pin(Compact(m_view.Text(Edit_Pin)));
+    const Wiped<std::string> pinText(m_view.Text(Edit_Pin));
+    const Wiped<std::string> pin(Compact(pinText.value));
     const std::string pan = Compact(m_view.Text(Edit_Pan));
     const std::string fill = Compact(m_view.Text(Edit_Fill));
     const Wiped<ByteString> key(ReadHex(Edit_PinKey, "The PIN key"));
-    const ByteString clear = BuildPinBlock(format, pin.value, PinBlockUsesPan(format) ? pan : "", fill);
+    const Wiped<ByteString> clear(BuildPinBlock(format, pin.value, PinBlockUsesPan(format) ? pan : "", fill));
     std::string enciphered;
     if (!key.value.empty()) {
-        enciphered = BytesToHex(EncipherPinBlock(format, clear, key.value, pan));
+        enciphered = BytesToHex(EncipherPinBlock(format, clear.value, key.value, pan));
     }
-    m_view.SetText(Edit_ClearBlock, BytesToHex(clear));
+    m_view.SetText(Edit_ClearBlock, BytesToHex(clear.value));
     m_view.SetText(Edit_EncipheredBlock, enciphered);
 }
 

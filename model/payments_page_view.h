@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/wipe.h"
 #include "model/control_table.h"
 
 #include <array>
@@ -119,15 +120,14 @@ public:
 class PaymentsPageState final : public IPaymentsPageView {
 public:
     std::string Text(PaymentsControl c) const override { return At(c).text; }
-    void SetText(PaymentsControl c, const std::string& text) override { At(c).text = text; }
+    void SetText(PaymentsControl c, const std::string& text) override { ReplaceWiped(At(c).text, text); }
     int Choice(PaymentsControl c) const override { return At(c).choice; }
     void SetChoice(PaymentsControl c, int index) override { At(c).choice = index; }
     bool Enabled(PaymentsControl c) const override { return At(c).enabled; }
     void SetEnabled(PaymentsControl c, bool on) override { At(c).enabled = on; }
 
 private:
-    struct Control {
-        std::string text;
+    struct Control : WipedText {
         int choice = 0;
         bool enabled = true;
     };

@@ -213,9 +213,9 @@ void RsaPageModel::LoadKeyPair() {
     }
     {
         const BusyScope busy(m_view);
-        const std::string passPhrase = m_view.Text(TextEdit_PassPhrase);
-        m_cipher.PrivateKey().PassPhrase = passPhrase;
-        m_cipher.PublicKey().PassPhrase = passPhrase;
+        const Wiped<std::string> passPhrase(m_view.Text(TextEdit_PassPhrase));
+        m_cipher.PrivateKey().PassPhrase = passPhrase.value;
+        m_cipher.PublicKey().PassPhrase = passPhrase.value;
         rz::LoadKeyPair(m_cipher.PrivateKey(), m_cipher.PublicKey(), privateName, publicName);
     }
     CopyKeysToSigner();
@@ -223,9 +223,9 @@ void RsaPageModel::LoadKeyPair() {
 
 void RsaPageModel::SaveKeyPair() {
     const BusyScope busy(m_view);
-    const std::string passPhrase = m_view.Text(TextEdit_PassPhrase);
-    m_cipher.PrivateKey().PassPhrase = passPhrase;
-    m_cipher.PublicKey().PassPhrase = passPhrase;
+    const Wiped<std::string> passPhrase(m_view.Text(TextEdit_PassPhrase));
+    m_cipher.PrivateKey().PassPhrase = passPhrase.value;
+    m_cipher.PublicKey().PassPhrase = passPhrase.value;
     // An installed program's data folder does not exist before its first key pair.
     CreateKeyFileFolder();
     rz::SaveKeyPair(m_cipher.PrivateKey(), m_cipher.PublicKey(), PrivateKeyFileName(), PublicKeyFileName());

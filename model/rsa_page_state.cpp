@@ -11,15 +11,19 @@ std::size_t RsaPageState::TextLength(RsaControl c) const {
 }
 
 void RsaPageState::SetText(RsaControl c, const std::string& text) {
-    At(c).text = text;
+    ReplaceWiped(At(c).text, text);
 }
 
 void RsaPageState::AppendLine(RsaControl memo, const std::string& line) {
     std::string& text = At(memo).text;
+    Wiped<std::string> longer;
+    longer.value.reserve(text.size() + 2 + line.size());
+    longer.value.append(text);
     if (!text.empty()) {
-        text += "\r\n";
+        longer.value += "\r\n";
     }
-    text += line;
+    longer.value += line;
+    ReplaceWiped(text, longer.value);
 }
 
 int RsaPageState::ItemIndex(RsaControl combo) const {

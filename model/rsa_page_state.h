@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/wipe.h"
 #include "model/rsa_page_view.h"
 
 #include <array>
@@ -35,8 +36,7 @@ public:
     std::string clipboard;
 
 private:
-    struct Control {
-        std::string text;
+    struct Control : WipedText {
         bool checked = false;
         bool enabled = true;
         int itemIndex = -1;

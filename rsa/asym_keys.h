@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bytestring.h"
+#include "core/wipe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ inline constexpr std::size_t kMaxElementBytes = 4096;
 class TAsymmetricKey {
 public:
     explicit TAsymmetricKey(TAsymKeySize size) : m_keySize(size) {}
-    virtual ~TAsymmetricKey() = default;
+    virtual ~TAsymmetricKey() { WipeBytes(PassPhrase); }
     TAsymmetricKey(const TAsymmetricKey&) = delete;
     TAsymmetricKey& operator=(const TAsymmetricKey&) = delete;
 
