@@ -420,33 +420,58 @@ void DesPage::BuildLayout() {
     page->addLayout(resultRow);
     page->addWidget(Control(Memo_Result), 3);
 
-    // Tab order: keys, data, operation (column by column), run, result, tools.
-    const QList<QWidget*> order = {Control(TextEdit_KeyA),
-                                   Control(TextEdit_KeyB),
-                                   Control(TextEdit_KeyC),
-                                   Control(TextEdit_IV),
-                                   Control(CheckBox2),
-                                   m_adjustParity,
-                                   Control(RadioButton_DataHex),
-                                   Control(RadioButton_DataASCIIText),
-                                   Control(Memo_Data),
-                                   Control(RadioButton_DesEcb),
-                                   Control(RadioButton_EMVMAC),
-                                   Control(CheckBox_HMAC),
-                                   Control(RadioButton_XOR),
-                                   Control(CheckBox_WithLength),
-                                   Control(SpinEdit_Shift),
-                                   Control(Button_Encrypt),
-                                   Control(Button_Dencrypt),
-                                   Control(Button_DataO_Copy2Clipboard),
-                                   Control(Button_O_Copy2Clipboard),
-                                   Control(Button_Copy2Data),
-                                   Control(Button_Paste2Data),
-                                   Control(RadioButton_HexOutput),
-                                   Control(Memo_Result)};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
+    // Tab order: keys, data, operation (column by column, each option after its modes), run,
+    // tools, result presentation, result. Every radio button has its place, since Tab stops at
+    // whichever of a group is checked.
+    QList<QWidget*> order;
+    for (const DesControl c : {TextEdit_KeyA, TextEdit_KeyB, TextEdit_KeyC, TextEdit_IV, CheckBox2}) {
+        order << Control(c);
     }
+    order << m_adjustParity;
+    for (const DesControl c : {RadioButton_DataHex,
+                               RadioButton_DataASCIIText,
+                               Memo_Data,
+                               RadioButton_DesEcb,
+                               RadioButton_DesCbc,
+                               RadioButton_3DesECB,
+                               RadioButton_3DesCBC,
+                               RadioButton_AES128_ECB,
+                               RadioButton_AES128_CBC,
+                               RadioButton_Blowfish,
+                               RadioButton_GOST28147,
+                               RadioButton_GOST34310,
+                               RadioButton_DSTU4145,
+                               RadioButton_EMVMAC,
+                               RadioButton_AESCMAC,
+                               RadioButton_DesSignature,
+                               RadioButton_SHA1,
+                               RadioButton_SHA256,
+                               RadioButton_MD5,
+                               CheckBox_HMAC,
+                               RadioButton_Crc32,
+                               RadioButton_Crc16,
+                               RadioButton_XOR,
+                               RadioButton_ASCII,
+                               RadioButton_GSM_Pack,
+                               CheckBox_WithLength,
+                               RadioButton_LeftShift,
+                               RadioButton_RightShift,
+                               SpinEdit_Shift,
+                               RadioButton_SwapNibbles,
+                               Button_Encrypt,
+                               Button_Dencrypt,
+                               Button_DataO_Copy2Clipboard,
+                               Button_O_Copy2Clipboard,
+                               Button_Copy2Data,
+                               Button_Paste2Data,
+                               RadioButton_HexOutput,
+                               RadioButton_JavaOutput,
+                               CheckBox1,
+                               Button_Test,
+                               Memo_Result}) {
+        order << Control(c);
+    }
+    ChainTabOrder(order);
 }
 
 void DesPage::Connect() {

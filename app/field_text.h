@@ -3,6 +3,7 @@
 // Text between the page models (ISO 8859-1, one char a byte, memo lines joined by CR LF) and the
 // widgets, shared by every page of the window.
 #include <QFont>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,5 +30,8 @@ bool SetEditText(QWidget* w, QString text);
 QFont FixedFont();
 // A field's label, with the field as its buddy (its mnemonic focuses the field).
 QLabel* FieldLabel(const QString& caption, QWidget* buddy);
+
+// Makes Tab visit the widgets in the order given.
+void ChainTabOrder(const QList<QWidget*>& order);
 
 } // namespace rz

@@ -148,6 +148,12 @@ void PaymentsPage::BuildWidgets() {
 
 void PaymentsPage::BuildLayout() {
     auto* page = new QVBoxLayout(this);
+    // Tab goes through the controls in the order they are placed: line by line, left to right.
+    QList<QWidget*> order;
+    const auto placed = [&order](QWidget* w) {
+        order << w;
+        return w;
+    };
 
     auto* pin = new QGroupBox(QStringLiteral("PIN block (ISO 9564-1)"), this);
     auto* pinGrid = new QGridLayout(pin);
@@ -159,11 +165,11 @@ void PaymentsPage::BuildLayout() {
     int row = 0;
     for (const auto& [control, caption] : inputs) {
         pinGrid->addWidget(FieldLabel(QString::fromLatin1(caption), Control(control)), row, 0);
-        pinGrid->addWidget(Control(control), row++, 1, Qt::AlignLeft);
+        pinGrid->addWidget(placed(Control(control)), row++, 1, Qt::AlignLeft);
     }
     auto* pinButtons = new QHBoxLayout;
     for (QPushButton* b : {m_build, m_encipher, m_decipher, m_readClear, m_readEnciphered}) {
-        pinButtons->addWidget(b);
+        pinButtons->addWidget(placed(b));
     }
     pinButtons->addStretch(1);
     pinGrid->addLayout(pinButtons, row++, 0, 1, 2);
@@ -173,7 +179,7 @@ void PaymentsPage::BuildLayout() {
          {Edit_PinRead, "PIN &read"}}};
     for (const auto& [control, caption] : outputs) {
         pinGrid->addWidget(FieldLabel(QString::fromLatin1(caption), Control(control)), row, 0);
-        pinGrid->addWidget(Control(control), row++, 1, Qt::AlignLeft);
+        pinGrid->addWidget(placed(Control(control)), row++, 1, Qt::AlignLeft);
     }
     pinGrid->setColumnStretch(1, 1);
     page->addWidget(pin);
@@ -182,9 +188,9 @@ void PaymentsPage::BuildLayout() {
     auto* cardGrid = new QGridLayout(card);
     cardGrid->addWidget(FieldLabel(QStringLiteral("N&umber"), Control(Edit_CardNumber)), 0, 0);
     auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(Control(Edit_CardNumber));
-    numberRow->addWidget(m_checkDigit);
-    numberRow->addWidget(m_validate);
+    numberRow->addWidget(placed(Control(Edit_CardNumber)));
+    numberRow->addWidget(placed(m_checkDigit));
+    numberRow->addWidget(placed(m_validate));
     numberRow->addStretch(1);
     cardGrid->addLayout(numberRow, 0, 1);
     const std::array<std::pair<PaymentsControl, const char*>, 3> cardOutputs = {
@@ -193,7 +199,7 @@ void PaymentsPage::BuildLayout() {
     for (const auto& [control, caption] : cardOutputs) {
         cardGrid->addWidget(FieldLabel(QString::fromLatin1(caption), Control(control)), row, 0);
         // The result's sentence takes the whole width.
-        cardGrid->addWidget(Control(control), row++, 1,
+        cardGrid->addWidget(placed(Control(control)), row++, 1,
                             control == Edit_CardResult ? Qt::Alignment() : Qt::AlignLeft);
     }
     cardGrid->setColumnStretch(1, 1);
@@ -209,31 +215,32 @@ void PaymentsPage::BuildLayout() {
         const KeyRow& k = kKeyRows[i];
         if (i == 3) {
             auto* combineRow = new QHBoxLayout;
-            combineRow->addWidget(m_combine);
+            combineRow->addWidget(placed(m_combine));
             combineRow->addStretch(1);
             keyGrid->addLayout(combineRow, row++, 1);
         }
         keyGrid->addWidget(FieldLabel(QString::fromLatin1(rowCaptions[i]), Control(k.key)), row, 0);
-        keyGrid->addWidget(Control(k.key), row++, 1, Qt::AlignLeft);
+        keyGrid->addWidget(placed(Control(k.key)), row++, 1, Qt::AlignLeft);
         auto* checks = new QHBoxLayout;
         checks->addWidget(FieldLabel(QStringLiteral("KCV"), Control(k.kcv)));
-        checks->addWidget(Control(k.kcv));
+        checks->addWidget(placed(Control(k.kcv)));
         checks->addSpacing(8);
         checks->addWidget(FieldLabel(QStringLiteral("Parity"), Control(k.parity)));
-        checks->addWidget(Control(k.parity));
-        checks->addWidget(m_adjustParity[i]);
+        checks->addWidget(placed(Control(k.parity)));
+        checks->addWidget(placed(m_adjustParity[i]));
         if (i < m_generate.size()) {
-            checks->addWidget(m_generate[i]);
+            checks->addWidget(placed(m_generate[i]));
         }
         checks->addStretch(1);
         keyGrid->addLayout(checks, row++, 1);
     }
     keyGrid->addWidget(FieldLabel(QStringLiteral("&Generated length"), Control(ComboBox_ComponentLength)),
                        row, 0);
-    keyGrid->addWidget(Control(ComboBox_ComponentLength), row, 1, Qt::AlignLeft);
+    keyGrid->addWidget(placed(Control(ComboBox_ComponentLength)), row, 1, Qt::AlignLeft);
     keyGrid->setColumnStretch(1, 1);
     page->addWidget(keys);
     page->addStretch(1);
+    ChainTabOrder(order);
 }
 
 void PaymentsPage::Connect() {

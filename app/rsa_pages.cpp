@@ -217,6 +217,10 @@ void RsaPages::BuildRsaPage() {
         column->setAlignment(Qt::AlignTop);
         row->addLayout(column);
         into->addLayout(row);
+        // The buttons were made first; Tab reaches them after their memo.
+        QList<QWidget*> order{edit};
+        order.append(QList<QWidget*>(buttons.begin(), buttons.end()));
+        ChainTabOrder(order);
     };
     QToolButton* copyN = MakeIconButton("Button3", true, QStringLiteral("Copy N to the clipboard"), final);
     QToolButton* computeN =
@@ -331,6 +335,8 @@ void RsaPages::BuildSignPage() {
     actions->addWidget(sign);
     actions->addWidget(verify);
     layout->addLayout(actions);
+    ChainTabOrder({text, hex, data});
+    ChainTabOrder({decrypt, hash});
 
     const struct {
         RsaControl memo;
