@@ -1,6 +1,6 @@
 // The RSA pages with no window: key files from the input, then memo texts, key sizes, the Text/Hex
-// choice, small key generations and the buttons in any order end in a result or the program's error. A key pair that is
-// saved and loaded again comes back with the same numbers.
+// choice, small key generations and the buttons in any order end in a result or the program's error. A key
+// pair that is saved and loaded again comes back with the same numbers.
 #include "core/errors.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_folder.h"
