@@ -3,8 +3,8 @@
 #include "ciphers/des_block.h"
 #include "ciphers/key_check.h"
 #include "core/errors.h"
+#include "core/os_random.h"
 #include "core/wipe.h"
-#include "rsa/random_source.h"
 
 #include <string>
 

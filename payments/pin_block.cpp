@@ -2,9 +2,9 @@
 
 #include "ciphers/aes_block.h"
 #include "core/hex.h"
+#include "core/os_random.h"
 #include "core/wipe.h"
 #include "payments/key_components.h"
-#include "rsa/random_source.h"
 
 #include <algorithm>
 #include <array>

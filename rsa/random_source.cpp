@@ -3,16 +3,14 @@
 
 #include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/os_random.h"
 #include "core/wipe.h"
 #include "digests/md5.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
-#include <sys/random.h>
 
 namespace rz {
 
@@ -63,33 +61,6 @@ std::uint8_t TLfsrRandom::NextByte() {
         b = static_cast<std::uint8_t>((b << 1) | (NextBit() ? 1 : 0));
     }
     return b;
-}
-
-void OsRandomBytes(std::uint8_t* buffer, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = getrandom(buffer + done, n - done, 0);
-        if (got > 0) {
-            done += static_cast<std::size_t>(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        break;
-    }
-    if (done == n) {
-        return;
-    }
-    // Kernels without getrandom: the device gives the same bytes.
-    std::FILE* device = std::fopen("/dev/urandom", "rb");
-    if (device != nullptr) {
-        done = std::fread(buffer, 1, n, device);
-        std::fclose(device);
-    }
-    if (done != n) {
-        throw RzError("Random source not available");
-    }
 }
 
 TRandomGenerator::TRandomGenerator() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bytestring.h"
+#include "core/os_random.h"
 
 #include <array>
 #include <cstddef>
@@ -51,8 +52,5 @@ private:
     std::array<std::uint8_t, 16> m_seed{};
     std::uint32_t m_counter = 0;
 };
-
-// n bytes from the operating system's entropy source (getrandom); raises when it is unavailable.
-void OsRandomBytes(std::uint8_t* buffer, std::size_t n);
 
 } // namespace rz
