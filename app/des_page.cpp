@@ -520,7 +520,7 @@ void DesPage::Connect() {
     };
     for (const auto& [button, handler] : tools) {
         connect(static_cast<QAbstractButton*>(Control(button)), &QAbstractButton::clicked, this,
-                [this, handler] { Run([this, handler] { (m_model.*handler)(); }); });
+                [this, h = handler] { Run([this, h] { (m_model.*h)(); }); });
     }
 }
 

@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
     for (const auto& [size, bits] :
          {std::pair{TAsymKeySize::aks512, 512}, std::pair{TAsymKeySize::aks1024, 1024}}) {
         const std::string b = std::to_string(bits);
+        const int n = bits; // captured by copy: clang 14 cannot capture a structured binding
         benchmark::RegisterBenchmark(("ModPower/" + b + "/ours").c_str(),
-                                     [bits](benchmark::State& s) { OursModPower(s, bits); });
+                                     [n](benchmark::State& s) { OursModPower(s, n); });
         benchmark::RegisterBenchmark(("ModPower/" + b + "/openssl").c_str(),
-                                     [bits](benchmark::State& s) { OpenSslModPower(s, bits); });
+                                     [n](benchmark::State& s) { OpenSslModPower(s, n); });
         rows.push_back(
             {"ModPower (BN_mod_exp)", bits, "ModPower/" + b + "/ours", "ModPower/" + b + "/openssl"});
 
@@ -256,7 +257,7 @@ int main(int argc, char** argv) {
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("MakeKeyPair/" + b + "/openssl").c_str(),
-                                     [bits](benchmark::State& s) { OpenSslKeyGen(s, bits); })
+                                     [n](benchmark::State& s) { OpenSslKeyGen(s, n); })
             ->Iterations(1)
             ->Repetitions(kKeyGenRuns)
             ->ReportAggregatesOnly(true)

@@ -59,10 +59,10 @@ TEST(BigIntStorage, ValidatingOperationsRejectEmptyNumbers) {
              (void)TBigInt::ModInverse(e, five, r);
          }},
     };
-    for (const auto& [name, op] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
         TBigInt empty;
-        EXPECT_EQ(test::ErrorOf([&] { op(empty); }), "No Number");
+        EXPECT_EQ(test::ErrorOf([&] { c.second(empty); }), "No Number");
     }
 }
 
@@ -185,7 +185,9 @@ TEST(BigIntStorage, CopiesAndMovesKeepTheBytes) {
     EXPECT_EQ(b.ToHexText(), "34");
     TBigInt d;
     d = c;
-    d = std::move(d);
+    // Moving a number onto itself keeps it (reached through a reference, as real code would).
+    TBigInt& alias = d;
+    d = std::move(alias);
     EXPECT_EQ(d.ToHexText(), "120000");
 }
 
