@@ -179,4 +179,56 @@ ByteString CbcBytes(const C& cipher, Bytes data, std::span<const std::uint8_t, C
     return out;
 }
 
+// A CBC-MAC chain over data given in pieces: whole blocks are chained as they come, the rest waits
+// for the next piece. With HoldLast a whole block also waits until more data shows that it is not
+// the last (CMAC treats the last block apart). The chain starts at zero or at a given value.
+template <std::size_t N, bool HoldLast> class MacChain {
+public:
+    MacChain() = default;
+    explicit MacChain(std::span<const std::uint8_t, N> start) {
+        std::copy(start.begin(), start.end(), m_chain.value.begin());
+    }
+
+    template <BlockCipher C> void Add(const C& cipher, Bytes piece) {
+        static_assert(C::kBlockSize == N);
+        if (piece.empty()) {
+            return;
+        }
+        const std::uint8_t* p = piece.data();
+        std::size_t left = piece.size();
+        if (m_fill == N) {
+            ChainBlocks(cipher, Chain(), m_rest.value.data(), nullptr, 1);
+            m_fill = 0;
+        }
+        if (m_fill > 0) {
+            const std::size_t take = std::min(N - m_fill, left);
+            std::memcpy(m_rest.value.data() + m_fill, p, take);
+            m_fill += take;
+            p += take;
+            left -= take;
+            if (m_fill < N || (HoldLast && left == 0)) {
+                return;
+            }
+            ChainBlocks(cipher, Chain(), m_rest.value.data(), nullptr, 1);
+            m_fill = 0;
+        }
+        std::size_t whole = left / N;
+        if (HoldLast && whole > 0 && left % N == 0) {
+            --whole;
+        }
+        ChainBlocks(cipher, Chain(), p, nullptr, whole);
+        m_fill = left - whole * N;
+        std::memcpy(m_rest.value.data(), p + whole * N, m_fill);
+    }
+
+    std::span<std::uint8_t, N> Chain() { return std::span<std::uint8_t, N>(m_chain.value); }
+    // The bytes not chained yet.
+    Bytes Rest() const { return Bytes(m_rest.value.data(), m_fill); }
+
+private:
+    Wiped<std::array<std::uint8_t, N>> m_chain;
+    Wiped<std::array<std::uint8_t, N>> m_rest;
+    std::size_t m_fill = 0;
+};
+
 } // namespace rz

@@ -29,34 +29,37 @@ ByteString NextSubkey(Bytes value) {
 
 // AES-CMAC (RFC 4493 section 2.4). The key is expanded once and serves every block; every value
 // derived from it is wiped on the way out.
-ByteString AesCmac(Bytes data, std::span<const std::uint8_t, 16> key) {
-    const AesContext context = AesInit(key, Direction::Encrypt);
+AesCmacState::AesCmacState(std::span<const std::uint8_t, 16> key) : m_context(key, Direction::Encrypt) {}
 
+void AesCmacState::Add(Bytes piece) {
+    m_chain.Add(m_context, piece);
+}
+
+ByteString AesCmacState::Finish() {
     // Subkeys K1 and K2 from L, the enciphered zero block.
     Wiped<Block> l;
-    AesBlock(context, l.value);
+    AesBlock(m_context, l.value);
     const Wiped<ByteString> k1(NextSubkey(l.value));
     const Wiped<ByteString> k2(NextSubkey(k1.value));
 
-    // A complete message is at least one block long and a multiple of 16; any other, the empty
-    // one included, gets 80 and zero bytes, and its last block takes K2 in place of K1.
-    const bool complete = !data.empty() && data.size() % kBlock == 0;
-    const std::size_t blocks = complete ? data.size() / kBlock : data.size() / kBlock + 1;
-    const std::size_t lastStart = (blocks - 1) * kBlock;
-
+    // The chain holds back the last block. A complete one is a whole block (so the message is not
+    // empty); any other, the empty one included, gets 80 and zero bytes and takes K2 in place of K1.
+    const Bytes rest = m_chain.Rest();
+    const bool complete = rest.size() == kBlock;
     Wiped<Block> last;
-    const std::size_t tail = data.size() - lastStart;
-    std::copy(data.begin() + static_cast<std::ptrdiff_t>(lastStart), data.end(), last.value.begin());
+    std::copy(rest.begin(), rest.end(), last.value.begin());
     if (!complete) {
-        last.value[tail] = 0x80;
+        last.value[rest.size()] = 0x80;
     }
     detail::XorBlock<kBlock>(last.value.data(), complete ? k1.value.data() : k2.value.data());
+    ChainBlocks(m_context, m_chain.Chain(), last.value.data(), nullptr, 1);
+    return ByteString(m_chain.Chain().begin(), m_chain.Chain().end());
+}
 
-    // X = E(block XOR X) over every block but the last, then the tag from the last one.
-    Wiped<Block> x;
-    ChainBlocks(context, std::span<std::uint8_t, kBlock>(x.value), data.data(), nullptr, blocks - 1);
-    ChainBlocks(context, std::span<std::uint8_t, kBlock>(x.value), last.value.data(), nullptr, 1);
-    return ByteString(x.value.begin(), x.value.end());
+ByteString AesCmac(Bytes data, std::span<const std::uint8_t, 16> key) {
+    AesCmacState state(key);
+    state.Add(data);
+    return state.Finish();
 }
 
 } // namespace rz

@@ -1,6 +1,5 @@
 #include "ciphers/mac.h"
 
-#include "ciphers/des_block.h"
 #include "core/hex.h"
 #include "core/wipe.h"
 
@@ -9,21 +8,48 @@
 
 namespace rz {
 
+EmvMacState::EmvMacState(std::span<const std::uint8_t, 8> key8, std::span<const std::uint8_t, 16> key16,
+                         std::span<const std::uint8_t, 8> icv)
+    : m_des(DesInit(key8, Direction::Encrypt)), m_tripleDes(TripleDesInit(key16, Direction::Encrypt)),
+      m_chain(icv) {}
+
+void EmvMacState::Add(Bytes piece) {
+    m_chain.Add(m_des, piece);
+}
+
+ByteString EmvMacState::Finish() {
+    // Padding: one byte 80, then zero bytes up to a whole block.
+    const Bytes rest = m_chain.Rest();
+    Wiped<DesBlockBytes> last;
+    std::copy(rest.begin(), rest.end(), last.value.begin());
+    last.value[rest.size()] = 0x80;
+    ChainBlocks(m_tripleDes, m_chain.Chain(), last.value.data(), nullptr, 1);
+    return ByteString(m_chain.Chain().begin(), m_chain.Chain().end());
+}
+
+DesSignatureState::DesSignatureState(std::span<const std::uint8_t, 8> key8)
+    : m_des(DesInit(key8, Direction::Encrypt)) {}
+
+void DesSignatureState::Add(Bytes piece) {
+    m_chain.Add(m_des, piece);
+}
+
+ByteString DesSignatureState::Finish() {
+    // Zero padding up to a whole block; a message of whole blocks gets none.
+    const Bytes rest = m_chain.Rest();
+    if (!rest.empty()) {
+        Wiped<DesBlockBytes> last;
+        std::copy(rest.begin(), rest.end(), last.value.begin());
+        ChainBlocks(m_des, m_chain.Chain(), last.value.data(), nullptr, 1);
+    }
+    return ByteString(m_chain.Chain().begin(), m_chain.Chain().end());
+}
+
 ByteString EmvMac(Bytes data, std::span<const std::uint8_t, 8> key8, std::span<const std::uint8_t, 16> key16,
                   std::span<const std::uint8_t, 8> icv) {
-    Wiped<DesBlockBytes> chain;
-    std::copy(icv.begin(), icv.end(), chain.value.begin());
-    // Padding: one byte 80, then zero bytes up to a whole block; the last block is kept apart.
-    const std::size_t whole = data.size() / 8 * 8;
-    Wiped<DesBlockBytes> last;
-    std::copy(data.begin() + static_cast<std::ptrdiff_t>(whole), data.end(), last.value.begin());
-    last.value[data.size() - whole] = 0x80;
-
-    ChainBlocks(DesInit(key8, Direction::Encrypt), std::span<std::uint8_t, 8>(chain.value), data.data(),
-                nullptr, whole / 8);
-    ChainBlocks(TripleDesInit(key16, Direction::Encrypt), std::span<std::uint8_t, 8>(chain.value),
-                last.value.data(), nullptr, 1);
-    return ByteString(chain.value.begin(), chain.value.end());
+    EmvMacState state(key8, key16, icv);
+    state.Add(data);
+    return state.Finish();
 }
 
 ByteString EmvMac(Bytes data, std::span<const std::uint8_t, 8> key8, std::span<const std::uint8_t, 16> key16,
@@ -32,17 +58,9 @@ ByteString EmvMac(Bytes data, std::span<const std::uint8_t, 8> key8, std::span<c
 }
 
 ByteString DesSignature(Bytes data, std::span<const std::uint8_t, 8> key8) {
-    // Zero padding up to a whole block; empty data processes no block.
-    Wiped<DesBlockBytes> chain;
-    const std::size_t whole = data.size() / 8 * 8;
-    const DesContext context = DesInit(key8, Direction::Encrypt);
-    ChainBlocks(context, std::span<std::uint8_t, 8>(chain.value), data.data(), nullptr, whole / 8);
-    if (whole < data.size()) {
-        Wiped<DesBlockBytes> last;
-        std::copy(data.begin() + static_cast<std::ptrdiff_t>(whole), data.end(), last.value.begin());
-        ChainBlocks(context, std::span<std::uint8_t, 8>(chain.value), last.value.data(), nullptr, 1);
-    }
-    return ByteString(chain.value.begin(), chain.value.end());
+    DesSignatureState state(key8);
+    state.Add(data);
+    return state.Finish();
 }
 
 } // namespace rz

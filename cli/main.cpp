@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,21 +102,74 @@ void Require(const rz::IDesPageView& page, DesControl c, const std::string& what
     }
 }
 
-void PrintResult(const std::string& result) {
+// Writes the Result text one line per line: CR LF becomes LF, and the text ends at a NUL as the
+// window's field shows it. Lines go out through one small buffer, not a copy of the whole text.
+void PrintResult(std::string_view result) {
+    constexpr std::size_t kBuffer = 1 << 16;
     const std::string_view shown = rz::UpToNul(result);
     std::string out;
+    out.reserve(kBuffer);
+    const auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
     std::size_t start = 0;
     while (start < shown.size()) {
         std::size_t end = shown.find("\r\n", start);
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             end = shown.size();
         }
-        out.append(shown, start, end - start);
+        const std::string_view line = shown.substr(start, end - start);
+        if (out.size() + line.size() >= kBuffer) {
+            flush();
+        }
+        if (line.size() >= kBuffer) {
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        } else {
+            out.append(line);
+        }
         out += '\n';
         start = end + 2;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    flush();
 }
+
+// The page as plain state, except that the Result text a run writes is printed on the spot rather
+// than kept: it may be several times the size of the data.
+class PrintingPage final : public rz::IDesPageView {
+public:
+    rz::DesPageState state;
+    bool printing = false;
+
+    std::string Text(DesControl c) const override { return state.Text(c); }
+    void SetText(DesControl c, const std::string& text) override {
+        if (printing && c == DesControl::Memo_Result) {
+            PrintResult(text);
+        } else {
+            state.SetText(c, text);
+        }
+    }
+    bool Enabled(DesControl c) const override { return state.Enabled(c); }
+    void SetEnabled(DesControl c, bool on) override { state.SetEnabled(c, on); }
+    bool Checked(DesControl c) const override { return state.Checked(c); }
+    void SetChecked(DesControl c, bool on) override { state.SetChecked(c, on); }
+    void SetMaxLength(DesControl c, int length) override { state.SetMaxLength(c, length); }
+    int MaxLength(DesControl c) const override { return state.MaxLength(c); }
+    bool Visible(DesControl c) const override { return state.Visible(c); }
+    void SetVisible(DesControl c, bool on) override { state.SetVisible(c, on); }
+    void SetCaption(DesControl c, const std::string& caption) override { state.SetCaption(c, caption); }
+    std::string Caption(DesControl c) const override { return state.Caption(c); }
+    int Value(DesControl c) const override { return state.Value(c); }
+    void SetValue(DesControl c, int value) override { state.SetValue(c, value); }
+    void FocusAndSelect(DesControl c, int start, int length) override {
+        state.FocusAndSelect(c, start, length);
+    }
+    void ShowErrorBox(const std::string& text, const std::string& title) override {
+        state.ShowErrorBox(text, title);
+    }
+    std::string ClipboardText() const override { return state.ClipboardText(); }
+    void SetClipboardText(const std::string& text) override { state.SetClipboardText(text); }
+};
 
 int RunDesPage(const std::vector<std::string>& args) {
     const Options o = Parse(args);
@@ -124,8 +178,9 @@ int RunDesPage(const std::vector<std::string>& args) {
         throw UsageError{"unknown mode " + o.mode + " (see --list-modes)"};
     }
 
-    rz::DesPageState page;
-    rz::DesPageModel model(page);
+    PrintingPage printing;
+    rz::DesPageState& page = printing.state;
+    rz::DesPageModel model(printing);
     model.Initialize();
     if (o.ascii) {
         model.ClickRadio(DesControl::RadioButton_DataASCIIText);
@@ -165,7 +220,8 @@ int RunDesPage(const std::vector<std::string>& args) {
         Require(page, DesControl::RadioButton_JavaOutput, "Java byte output");
         model.ClickRadio(DesControl::RadioButton_JavaOutput);
     }
-    model.TypeText(DesControl::Memo_Data, o.data.Read(std::cin));
+    // The data goes to the run as it is read, not through the Data field.
+    const std::unique_ptr<rz::DataText> data = o.data.Open();
 
     const DesControl button = o.decrypt ? DesControl::Button_Dencrypt : DesControl::Button_Encrypt;
     if (!page.Enabled(button)) {
@@ -173,12 +229,12 @@ int RunDesPage(const std::vector<std::string>& args) {
                      o.decrypt ? "Decrypt" : "Encrypt", std::string(mode->caption).c_str());
         return kExitUsage;
     }
-    model.Button_EncryptClick(button);
+    printing.printing = true;
+    model.Button_EncryptClick(button, *data);
     if (page.lastError.shown) {
         std::fprintf(stderr, "%s\n", rz::Printable(page.lastError.text).c_str());
         return kExitError;
     }
-    PrintResult(page.Text(DesControl::Memo_Result));
     return 0;
 }
 

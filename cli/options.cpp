@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <istream>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -24,24 +26,86 @@ std::string Reason(int error) {
     return std::generic_category().message(error);
 }
 
-// Everything up to the end; a read error (a folder, a closed descriptor) raises RzError.
-std::string ReadDescriptor(int fd, const std::string& failure) {
-    std::string data;
-    char chunk[65536];
+// The bytes a regular file has left from the descriptor's position; 0 when that is not known.
+std::size_t RemainingSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return 0;
+    }
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && at < st.st_size ? static_cast<std::size_t>(st.st_size - at) : 0;
+}
+
+// One read() into out; 0 at the end, a read error (a folder, a closed descriptor) raises RzError.
+std::size_t ReadSome(int fd, char* out, std::size_t size, const std::string& failure) {
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        const ssize_t n = ::read(fd, out, size);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
         }
-        if (n < 0) {
+        if (errno != EINTR) {
             throw RzError(failure + ": " + Reason(errno));
         }
-        if (n == 0) {
-            return data;
-        }
-        data.append(chunk, static_cast<std::size_t>(n));
     }
 }
+
+// Everything up to the end, in a buffer sized once when the size is known: a regular file is
+// read by one read() (and one more that finds the end).
+std::string ReadDescriptor(int fd, const std::string& failure) {
+    std::string data(RemainingSize(fd) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            data.resize(std::max<std::size_t>(2 * data.size(), 65536));
+        }
+        const std::size_t n = ReadSome(fd, data.data() + got, data.size() - got, failure);
+        if (n == 0) {
+            data.resize(got);
+            return data;
+        }
+        got += n;
+    }
+}
+
+// A descriptor's text in pieces of at most kPiece bytes, through one buffer.
+int OpenDataFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw RzError("Cannot open data file " + path + ": " + Reason(errno));
+    }
+    return fd;
+}
+
+class DescriptorText final : public DataText {
+public:
+    DescriptorText(int fd, bool owned, std::string failure)
+        : m_fd(fd), m_owned(owned), m_failure(std::move(failure)), m_size(RemainingSize(fd)) {}
+    ~DescriptorText() override {
+        if (m_owned) {
+            ::close(m_fd);
+        }
+    }
+    DescriptorText(const DescriptorText&) = delete;
+    DescriptorText& operator=(const DescriptorText&) = delete;
+
+    std::string_view NextPiece() override {
+        m_piece.resize(kPiece);
+        const std::size_t n = ReadSome(m_fd, m_piece.data(), m_piece.size(), m_failure);
+        if (n == 0) {
+            std::string().swap(m_piece);
+        }
+        return {m_piece.data(), n};
+    }
+    std::size_t SizeHint() const override { return m_size; }
+
+private:
+    static constexpr std::size_t kPiece = 1 << 20;
+    int m_fd;
+    bool m_owned;
+    std::string m_failure;
+    std::size_t m_size;
+    std::string m_piece;
+};
 
 } // namespace
 
@@ -105,15 +169,23 @@ std::string DataSource::Read(std::istream& standardInput) const {
     if (m_text) {
         return *m_text;
     }
-    const int fd = ::open(m_file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw RzError("Cannot open data file " + *m_file + ": " + Reason(errno));
-    }
+    const int fd = OpenDataFile(*m_file);
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
     return ReadDescriptor(fd, "Cannot read data file " + *m_file);
+}
+
+std::unique_ptr<DataText> DataSource::Open() const {
+    if (m_text && *m_text == "-") {
+        return std::make_unique<DescriptorText>(STDIN_FILENO, false, "Cannot read standard input");
+    }
+    if (m_file) {
+        return std::make_unique<DescriptorText>(OpenDataFile(*m_file), true,
+                                                "Cannot read data file " + *m_file);
+    }
+    return std::make_unique<WholeDataText>(m_text ? std::string_view(*m_text) : std::string_view());
 }
 
 int FinishOutput(int code) {

@@ -1,8 +1,11 @@
 #pragma once
 
 // What the command line's commands share: exit codes, usage errors, reading options and data.
+#include "model/des_modes.h"
+
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +50,9 @@ public:
     // cannot be read raises RzError naming it and the reason (a folder, a closed standard input);
     // std::cin is read from its descriptor, so that a read error is not taken as the end of the data.
     std::string Read(std::istream& standardInput) const;
+    // The same data as a text read piece by piece: the file is opened here (RzError when it cannot
+    // be), read errors are raised by NextPiece with the same messages as Read.
+    std::unique_ptr<DataText> Open() const;
 
 private:
     std::optional<std::string> m_text;

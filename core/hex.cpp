@@ -54,28 +54,106 @@ int HexDigitValue(char c) {
     return d == kNotDigit ? -1 : static_cast<int>(d);
 }
 
-// The output is sized once; a pair with a character outside the table stops the loop and is named
-// by the error.
+namespace {
+
+// Character classes of the decoder: a digit's value, or one of two marks.
+constexpr std::uint8_t kSkipped = 0x40;
+constexpr std::uint8_t kBad = 0x80;
+
+constexpr std::array<std::uint8_t, 256> MakeClasses(HexSkip skip) {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const std::uint8_t d = kDigitValues[c];
+        const bool lineBreak = c == '\r' || c == '\n';
+        const bool blank = c == ' ' || c == '\t';
+        const bool skipped =
+            (skip != HexSkip::Nothing && lineBreak) || (skip == HexSkip::LineBreaksAndBlanks && blank);
+        classes[c] = d != kNotDigit ? d : skipped ? kSkipped : kBad;
+    }
+    return classes;
+}
+constexpr std::array<std::array<std::uint8_t, 256>, 3> kClasses = {MakeClasses(HexSkip::Nothing),
+                                                                   MakeClasses(HexSkip::LineBreaks),
+                                                                   MakeClasses(HexSkip::LineBreaksAndBlanks)};
+
+} // namespace
+
+HexDecoder::HexDecoder(HexSkip skip) : m_classes(&kClasses[static_cast<std::size_t>(skip)]) {}
+
+// Pairs of digits go through the fast branch; anything else takes the careful one, which finds the
+// pair's second character past skipped ones and names the pair when either is bad.
+std::size_t HexDecoder::Add(std::string_view piece, std::uint8_t* out) {
+    const std::array<std::uint8_t, 256>& classes = *m_classes;
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* const end = p + piece.size();
+    std::uint8_t* o = out;
+    const auto secondOf = [&](const unsigned char* from) {
+        while (from < end && classes[*from] == kSkipped) {
+            ++from;
+        }
+        return from;
+    };
+    const auto pair = [&](unsigned char first, unsigned char second) {
+        const unsigned high = classes[first];
+        const unsigned low = classes[second];
+        if ((high | low) > 0x0F) {
+            throw ConversionError(std::string{static_cast<char>(first), static_cast<char>(second)});
+        }
+        *o++ = static_cast<std::uint8_t>(high << 4 | low);
+    };
+    if (m_pending) {
+        p = secondOf(p);
+        if (p == end) {
+            return 0;
+        }
+        pair(static_cast<unsigned char>(m_first), *p++);
+        m_pending = false;
+    }
+    while (p < end) {
+        if (end - p >= 2) {
+            const unsigned high = classes[p[0]];
+            const unsigned low = classes[p[1]];
+            if ((high | low) <= 0x0F) {
+                *o++ = static_cast<std::uint8_t>(high << 4 | low);
+                p += 2;
+                continue;
+            }
+        }
+        if (classes[*p] == kSkipped) {
+            ++p;
+            continue;
+        }
+        const unsigned char* second = secondOf(p + 1);
+        if (second == end) {
+            m_pending = true;
+            m_first = static_cast<char>(*p);
+            break;
+        }
+        pair(*p, *second);
+        p = second + 1;
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t HexDecoder::Finish(std::uint8_t* out) {
+    if (!m_pending) {
+        return 0;
+    }
+    m_pending = false;
+    const unsigned last = (*m_classes)[static_cast<unsigned char>(m_first)];
+    if (last > 0x0F) {
+        throw ConversionError(std::string(1, m_first));
+    }
+    *out = static_cast<std::uint8_t>(last);
+    return 1;
+}
+
+// The output is sized once for the whole text.
 ByteString HexToBytes(std::string_view text) {
     ByteString out((text.size() + 1) / 2);
-    const std::size_t pairs = text.size() / 2;
-    const char* p = text.data();
-    std::uint8_t* o = out.data();
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const unsigned high = DigitValue(p[2 * i]);
-        const unsigned low = DigitValue(p[2 * i + 1]);
-        if ((high | low) > 0x0F) {
-            throw ConversionError(std::string(text.substr(2 * i, 2)));
-        }
-        o[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
-    if (text.size() % 2 != 0) {
-        const unsigned last = DigitValue(text.back());
-        if (last > 0x0F) {
-            throw ConversionError(std::string(text.substr(text.size() - 1)));
-        }
-        o[pairs] = static_cast<std::uint8_t>(last);
-    }
+    HexDecoder decoder(HexSkip::Nothing);
+    const std::size_t n = decoder.Add(text, out.data());
+    decoder.Finish(out.data() + n);
     return out;
 }
 

@@ -18,6 +18,32 @@ int HexDigitValue(char c);
 // Strict reader: two digits a byte, a lone last digit its own value; any other character raises
 // ConversionError naming the pair.
 ByteString HexToBytes(std::string_view text);
+
+// Which characters a HexDecoder passes over as if they were not there.
+enum class HexSkip : std::uint8_t {
+    Nothing,            // as HexToBytes
+    LineBreaks,         // CR and LF
+    LineBreaksAndBlanks // CR, LF, blank and tab
+};
+
+// The strict reader over a text given in pieces: the bytes are those HexToBytes gives for the
+// whole text with the skipped characters taken out, and a bad pair raises the same ConversionError.
+// A pair may straddle pieces and skipped characters; its first character waits for the next piece.
+class HexDecoder {
+public:
+    explicit HexDecoder(HexSkip skip);
+
+    // Decodes piece into out, which has room for (piece.size() + 1) / 2 bytes; returns the count
+    // of bytes written.
+    std::size_t Add(std::string_view piece, std::uint8_t* out);
+    // After the last piece: a lone last digit gives one byte (returns 1), otherwise nothing (0).
+    std::size_t Finish(std::uint8_t* out);
+
+private:
+    const std::array<std::uint8_t, 256>* m_classes;
+    bool m_pending = false;
+    char m_first = 0; // the first character of a pair that waits for its second
+};
 // Upper-case digits, two a byte, no separators.
 std::string BytesToHex(Bytes bytes);
 // Lines of sixteen bytes, each byte as two digits and a space, one more space after every fourth

@@ -51,12 +51,21 @@ std::uint32_t Crc32Of(Bytes bytes, std::size_t count, std::uint32_t initial) {
     return ~Crc32Update(~initial, bytes.data(), n);
 }
 
+std::uint16_t Crc16Add(std::uint16_t crc, Bytes bytes) {
+    std::uint32_t r = crc;
+    for (const std::uint8_t b : bytes) {
+        r = ((r << 8) ^ Crc16Table[((r >> 8) ^ b) & 0xFF]) & 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(r);
+}
+
 std::uint16_t Crc16OfHexText(std::string_view text) {
-    std::uint32_t r = 0;
+    std::uint16_t r = 0;
     std::size_t digits = 0;
     int value = 0;
     auto addByte = [&r](int b) {
-        r = ((r << 8) ^ Crc16Table[((r >> 8) ^ static_cast<std::uint32_t>(b)) & 0xFF]) & 0xFFFF;
+        const auto byte = static_cast<std::uint8_t>(b);
+        r = Crc16Add(r, Bytes(&byte, 1));
     };
     for (const char c : text) {
         if (c == ' ') {
@@ -76,7 +85,7 @@ std::uint16_t Crc16OfHexText(std::string_view text) {
     if (digits % 2 == 1) {
         addByte(value);
     }
-    return static_cast<std::uint16_t>(r);
+    return r;
 }
 
 ByteString Crc32Result(Bytes data, std::uint32_t initial) {

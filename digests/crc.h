@@ -11,6 +11,8 @@ namespace rz {
 // CRC-32 (reflected 04C11DB7) of the first count bytes, preset with ~initial and complemented at
 // the end, so a previous result as initial value continues that checksum.
 std::uint32_t Crc32Of(Bytes bytes, std::size_t count, std::uint32_t initial);
+// CRC-16/XMODEM continued over bytes from the register crc (0 to start).
+std::uint16_t Crc16Add(std::uint16_t crc, Bytes bytes);
 // CRC-16/XMODEM of the bytes written as hexadecimal text (spaces dropped); 0 on a bad pair.
 std::uint16_t Crc16OfHexText(std::string_view text);
 // The calculator's CRC32 result: four bytes, most significant first.

@@ -4,6 +4,8 @@
 #include "ciphers/cmac.h"
 #include "ciphers/des.h"
 #include "ciphers/mac.h"
+#include "core/byte_order.h"
+#include "core/errors.h"
 #include "core/hex.h"
 #include "core/wipe.h"
 #include "digests/crc.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace rz {
 
@@ -62,23 +65,44 @@ ByteString RunXor(const ModeRun& r) {
 ByteString RunExpandAscii(const ModeRun& r) {
     return r.encrypt ? r.data : HexToBytes(r.text);
 }
-// The plain digest, or with the HMAC box checked the HMAC under Key A's text followed by Key B's,
-// read as hexadecimal digits.
-template <ByteString (*Digest)(Bytes), DigestId kAlgorithm> ByteString RunDigest(const ModeRun& r) {
-    if (!r.page.Checked(CheckBox_HMAC)) {
-        return Digest(r.data);
-    }
+// The HMAC key: Key A's text followed directly by Key B's, read as hexadecimal digits. Bad key text
+// is reported once the data text has been read, so that bad data is named first, as when the data
+// is converted before the operation runs.
+ByteString HmacKey(const ModeRun& r, DataReader& data) {
     const Wiped<std::string> a(r.page.Text(TextEdit_KeyA));
     const Wiped<std::string> b(r.page.Text(TextEdit_KeyB));
     Wiped<std::string> text;
     text.value.reserve(a.value.size() + b.value.size());
     text.value.append(a.value).append(b.value);
-    const Wiped<ByteString> key(HexToBytes(text.value));
-    return KeyedDigest(key.value, r.data, kAlgorithm);
+    try {
+        return HexToBytes(text.value);
+    } catch (const ConversionError&) {
+        data.ForEachPiece([](Bytes) {});
+        throw;
+    }
+}
+// The plain digest, or with the HMAC box checked the HMAC under the key above.
+template <typename Algorithm, DigestId kAlgorithm> ByteString RunDigest(const ModeRun& r, DataReader& data) {
+    if (!r.page.Checked(CheckBox_HMAC)) {
+        DigestState<Algorithm> state;
+        DigestStart(state);
+        data.ForEachPiece([&state](Bytes piece) { DigestAdd(state, piece); });
+        return DigestFinish(state);
+    }
+    const Wiped<ByteString> key(HmacKey(r, data));
+    KeyedDigestState state(key.value, kAlgorithm);
+    data.ForEachPiece([&state](Bytes piece) { state.Add(piece); });
+    return state.Finish();
+}
+// Any of the incremental MACs over the data.
+template <class State> ByteString MacOf(State& state, DataReader& data) {
+    data.ForEachPiece([&state](Bytes piece) { state.Add(piece); });
+    return state.Finish();
 }
 // The initial chaining value is always zero, whatever the IV field holds.
-ByteString RunEmvMac(const ModeRun& r) {
-    return EmvMac(r.data, KeyBlock8(r), KeyBlock16(r), std::array<std::uint8_t, 8>{});
+ByteString RunEmvMac(const ModeRun& r, DataReader& data) {
+    EmvMacState state(KeyBlock8(r), KeyBlock16(r), std::array<std::uint8_t, 8>{});
+    return MacOf(state, data);
 }
 ByteString RunAesEcb(const ModeRun& r) {
     return AesEcb(r.data, KeyBlock16(r), DirectionOf(r.encrypt));
@@ -87,8 +111,9 @@ ByteString RunAesEcb(const ModeRun& r) {
 ByteString RunAesCbc(const ModeRun& r) {
     return AesCbc(r.data, KeyBlock16(r), DirectionOf(r.encrypt));
 }
-ByteString RunDesSignature(const ModeRun& r) {
-    return DesSignature(r.data, KeyBlock8(r));
+ByteString RunDesSignature(const ModeRun& r, DataReader& data) {
+    DesSignatureState state(KeyBlock8(r));
+    return MacOf(state, data);
 }
 ByteString RunGsmPacking(const ModeRun& r) {
     const bool withLength = r.page.Checked(CheckBox_WithLength);
@@ -100,16 +125,28 @@ ByteString RunLeftShift(const ModeRun& r) {
 ByteString RunRightShift(const ModeRun& r) {
     return ShiftDataRight(r.text, ShiftBits(r));
 }
-ByteString RunAesCmac(const ModeRun& r) {
-    return AesCmac(r.data, KeyBlock16(r));
+ByteString RunAesCmac(const ModeRun& r, DataReader& data) {
+    AesCmacState state(KeyBlock16(r));
+    return MacOf(state, data);
 }
-ByteString RunCrc32(const ModeRun& r) {
-    return Crc32Result(r.page.Checked(RadioButton_DataHex) ? HexToBytes(r.text) : r.data,
-                       HexValue32OrZero(r.page.Text(TextEdit_IV)));
+// Each piece continues the checksum of those before it.
+ByteString RunCrc32(const ModeRun& r, DataReader& data) {
+    std::uint32_t crc = HexValue32OrZero(r.page.Text(TextEdit_IV));
+    data.ForEachPiece([&crc](Bytes piece) { crc = Crc32Of(piece, piece.size(), crc); });
+    return Crc32Result({}, crc);
 }
-// CRC16 takes hexadecimal text.
-ByteString RunCrc16(const ModeRun& r) {
-    return Crc16Result(r.page.Checked(RadioButton_DataASCIIText) ? BytesToHex(r.data) : r.text);
+// CRC16 reads hexadecimal text, which "ASCII Text" data becomes first, so the checksum runs over
+// the data bytes either way; a bad pair gives zero.
+ByteString RunCrc16(const ModeRun&, DataReader& data) {
+    std::uint16_t crc = 0;
+    try {
+        data.ForEachPiece([&crc](Bytes piece) { crc = Crc16Add(crc, piece); });
+    } catch (const ConversionError&) {
+        crc = 0;
+    }
+    ByteString result(2);
+    StoreBigEndian(result.data(), crc);
+    return result;
 }
 
 constexpr std::uint8_t kAB = kKeyA | kKeyB;
@@ -123,6 +160,90 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 } // namespace
+
+std::string_view WholeDataText::NextPiece() {
+    return std::exchange(m_text, {});
+}
+
+namespace {
+
+bool HexReading(DataReading reading) {
+    return reading == DataReading::HexDigits || reading == DataReading::HexDigitsNoBlanks;
+}
+
+// Copies text to out without line breaks, and without blanks and tabs when asked, in one pass:
+// every character is written, and the write position moves on only past the kept ones.
+std::size_t CopyKept(std::string_view text, std::uint8_t* out, bool blanksToo) {
+    std::uint8_t* o = out;
+    for (const char c : text) {
+        *o = static_cast<std::uint8_t>(c);
+        const bool dropped = c == '\r' || c == '\n' || (blanksToo && (c == ' ' || c == '\t'));
+        o += dropped ? 0 : 1;
+    }
+    return static_cast<std::size_t>(o - out);
+}
+
+} // namespace
+
+DataReader::DataReader(DataText& text, DataReading reading)
+    : m_text(text), m_reading(reading),
+      m_decoder(reading == DataReading::HexDigitsNoBlanks ? HexSkip::LineBreaksAndBlanks
+                                                          : HexSkip::LineBreaks) {}
+
+std::size_t DataReader::Read(std::string_view text, std::uint8_t* out) {
+    if (HexReading(m_reading)) {
+        return m_decoder.Add(text, out);
+    }
+    return CopyKept(text, out, m_reading == DataReading::CharactersNoBlanks);
+}
+
+std::size_t DataReader::Finish(std::uint8_t* out) {
+    return HexReading(m_reading) ? m_decoder.Finish(out) : 0;
+}
+
+void DataReader::ForEachPiece(const std::function<void(Bytes)>& add) {
+    ByteString buffer(kPieceBytes);
+    for (std::string_view piece = m_text.NextPiece(); !piece.empty(); piece = m_text.NextPiece()) {
+        while (!piece.empty()) {
+            const std::string_view part = piece.substr(0, kPieceBytes);
+            piece.remove_prefix(part.size());
+            if (const std::size_t n = Read(part, buffer.data()); n > 0) {
+                add(Bytes(buffer.data(), n));
+            }
+        }
+    }
+    if (const std::size_t n = Finish(buffer.data()); n > 0) {
+        add(Bytes(buffer.data(), n));
+    }
+}
+
+// Each piece is read straight into the room after the bytes so far; a known length sizes the
+// buffer once.
+template <class Buffer> void DataReader::AppendAll(Buffer& out) {
+    const bool hex = HexReading(m_reading);
+    const auto room = [hex](std::size_t text) { return hex ? text / 2 + 1 : text; };
+    out.reserve(room(m_text.SizeHint()) + 1);
+    for (std::string_view piece = m_text.NextPiece(); !piece.empty(); piece = m_text.NextPiece()) {
+        const std::size_t at = out.size();
+        out.resize(at + room(piece.size()));
+        out.resize(at + Read(piece, reinterpret_cast<std::uint8_t*>(out.data()) + at));
+    }
+    const std::size_t at = out.size();
+    out.resize(at + 1);
+    out.resize(at + Finish(reinterpret_cast<std::uint8_t*>(out.data()) + at));
+}
+
+ByteString DataReader::ReadAll() {
+    ByteString out;
+    AppendAll(out);
+    return out;
+}
+
+std::string DataReader::ReadAllText() {
+    std::string out;
+    AppendAll(out);
+    return out;
+}
 
 constexpr std::array<ModeInfo, 19> kModes = {{
     {.mode = 0,
@@ -181,19 +302,19 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .algo = 7,
      .decrypt = false,
      .hmac = true,
-     .run = RunDigest<Sha1Of, DigestId::Sha1>},
+     .stream = RunDigest<Sha1Algorithm, DigestId::Sha1>},
     {.mode = 7,
      .radio = RadioButton_SHA256,
      .caption = "SHA256",
      .hmac = true,
-     .run = RunDigest<Sha256Of, DigestId::Sha256>},
+     .stream = RunDigest<Sha256Algorithm, DigestId::Sha256>},
     {.mode = 8,
      .radio = RadioButton_MD5,
      .caption = "MD5",
      .algo = 9,
      .decrypt = false,
      .hmac = true,
-     .run = RunDigest<Md5Of, DigestId::Md5>},
+     .stream = RunDigest<Md5Algorithm, DigestId::Md5>},
     {.mode = 12,
      .radio = RadioButton_DesSignature,
      .caption = "Des Signature",
@@ -202,7 +323,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .encrypt = RunRule::KeyA,
      .decrypt = false,
      .key = KeyRole::Des,
-     .run = RunDesSignature},
+     .stream = RunDesSignature},
     {.mode = 9,
      .radio = RadioButton_EMVMAC,
      .caption = "EMV MAC",
@@ -212,7 +333,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .encrypt = RunRule::KeysAB,
      .decrypt = false,
      .key = KeyRole::TwoKeyDes,
-     .run = RunEmvMac},
+     .stream = RunEmvMac},
     {.mode = 16,
      .radio = RadioButton_AESCMAC,
      .caption = "AES CMAC",
@@ -221,7 +342,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .encrypt = RunRule::KeysAB,
      .decrypt = false,
      .key = KeyRole::Aes,
-     .run = RunAesCmac},
+     .stream = RunAesCmac},
     {.mode = 10,
      .radio = RadioButton_AES128_ECB,
      .caption = "AES 128 ECB",
@@ -246,14 +367,14 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .decrypt = false,
      .data = DataForm::Text,
      .hexTextInHexForm = true,
-     .run = RunCrc32},
+     .stream = RunCrc32},
     {.mode = 18,
      .radio = RadioButton_Crc16,
      .caption = "CRC16",
      .algo = 14,
      .decrypt = false,
      .data = DataForm::Text,
-     .run = RunCrc16},
+     .stream = RunCrc16},
     {.mode = 14,
      .radio = RadioButton_LeftShift,
      .caption = "Left shift",

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/bytestring.h"
+#include "core/hex.h"
 #include "model/des_controls.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,9 +41,65 @@ enum class DataForm : std::uint8_t {
     FixedText // the characters; the form buttons are disabled and Decrypt shows the result as text
 };
 
+// The Data text of one run, in pieces: the window hands its whole text as one piece, the command
+// line a file or standard input piece by piece.
+class DataText {
+public:
+    virtual ~DataText() = default;
+    // The next piece, valid until the next call; an empty piece at the end. A read error raises
+    // RzError.
+    virtual std::string_view NextPiece() = 0;
+    // The whole text's length when it is known before reading, else 0; it only sizes buffers.
+    virtual std::size_t SizeHint() const { return 0; }
+};
+
+// A text that is one piece.
+class WholeDataText final : public DataText {
+public:
+    explicit WholeDataText(std::string_view text) : m_text(text) {}
+    std::string_view NextPiece() override;
+    std::size_t SizeHint() const override { return m_text.size(); }
+
+private:
+    std::string_view m_text;
+};
+
+// How a run reads its data text.
+enum class DataReading : std::uint8_t {
+    Characters,         // one byte a character; line breaks dropped
+    CharactersNoBlanks, // the same, blanks and tabs dropped too
+    HexDigits,          // HexToBytes of the text with line breaks dropped
+    HexDigitsNoBlanks   // HexToBytes of the text with line breaks, blanks and tabs dropped
+};
+
+// The data of one run read from its text as it comes: piece by piece for the operations that
+// work incrementally, or all at once into a buffer sized once when the text's length is known.
+// Bad hexadecimal text raises the ConversionError HexToBytes gives for the whole text.
+class DataReader {
+public:
+    DataReader(DataText& text, DataReading reading);
+
+    // Hands the bytes to add in pieces of at most kPieceBytes, up to the end of the text.
+    void ForEachPiece(const std::function<void(Bytes)>& add);
+    ByteString ReadAll();
+    std::string ReadAllText();
+
+    static constexpr std::size_t kPieceBytes = 32 * 1024;
+
+private:
+    template <class Buffer> void AppendAll(Buffer& out);
+    // Reads text into out, which has room for text.size() bytes; returns the count written.
+    std::size_t Read(std::string_view text, std::uint8_t* out);
+    std::size_t Finish(std::uint8_t* out);
+
+    DataText& m_text;
+    DataReading m_reading;
+    HexDecoder m_decoder;
+};
+
 // What one run hands to a mode's operation: the direction, the data text (line breaks removed,
-// blanks too where the form asks), the data bytes, Key A, Key B and Key C as 24 bytes, and the
-// page for the fields an operation reads itself.
+// blanks too where the form asks) for modes that read it as text, the data bytes for the others,
+// Key A, Key B and Key C as 24 bytes, and the page for the fields an operation reads itself.
 struct ModeRun {
     bool encrypt;
     const std::string& text;
@@ -71,7 +130,10 @@ struct ModeInfo {
     bool javaOutput = false;           // "Java byte" output is allowed
     // The result comes from the key texts alone: the key blocks and data are not read.
     bool keyTextsOnly = false;
+    // The operation over the whole data, or (for digests, MACs and checksums) over the data read
+    // piece by piece; a mode has one of the two.
     ByteString (*run)(const ModeRun&) = nullptr;
+    ByteString (*stream)(const ModeRun&, DataReader&) = nullptr;
 };
 
 // The nineteen modes in the order the mode update tests their radio buttons.

@@ -42,10 +42,6 @@ template <class Drop> std::string Without(std::string_view text, Drop drop) {
     return out;
 }
 
-std::string WithoutLineBreaks(std::string_view text) {
-    return Without(text, [](char c) { return c == '\r' || c == '\n'; });
-}
-
 std::string WithoutBlanks(std::string_view text, bool tabsToo) {
     return Without(text, [tabsToo](char c) { return c == ' ' || (tabsToo && c == '\t'); });
 }
@@ -204,7 +200,10 @@ void DesPageModel::UpdateRunButtons() {
 }
 
 void DesPageModel::UpdateLengthLabel() {
-    const std::size_t n = WithoutLineBreaks(m_view.Text(Memo_Data)).size();
+    const std::string data = m_view.Text(Memo_Data);
+    const std::size_t n =
+        data.size() - static_cast<std::size_t>(std::count_if(data.begin(), data.end(),
+                                                             [](char c) { return c == '\r' || c == '\n'; }));
     m_view.SetVisible(Label_Length, n > 0);
     const bool textForm = SelectedModeHas(m_view, FixedForm) || m_view.Checked(RadioButton_DataASCIIText);
     m_view.SetCaption(Label_Length, LengthCaption(textForm ? n : (n + 1) / 2));
@@ -229,6 +228,29 @@ void DesPageModel::ShowResult(Bytes bytes) {
 }
 
 void DesPageModel::Button_EncryptClick(DesControl pressed) {
+    // The Data field is read only by a run that gets as far as its data.
+    class FieldText final : public DataText {
+    public:
+        explicit FieldText(const IDesPageView& view) : m_view(view) {}
+        std::string_view NextPiece() override {
+            if (m_read) {
+                std::string().swap(m_text);
+                return {};
+            }
+            m_read = true;
+            m_text = m_view.Text(Memo_Data);
+            return m_text;
+        }
+
+    private:
+        const IDesPageView& m_view;
+        std::string m_text;
+        bool m_read = false;
+    } text(m_view);
+    Button_EncryptClick(pressed, text);
+}
+
+void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& dataText) {
     const bool encrypt = pressed == Button_Encrypt;
     const ModeInfo& mode = Mode();
     const Wiped<std::string> keyAText(m_view.Text(TextEdit_KeyA));
@@ -264,15 +286,26 @@ void DesPageModel::Button_EncryptClick(DesControl pressed) {
         }
     }
 
+    // Line breaks never count; in "Hex" form blanks and tabs do not either, except in the one mode
+    // that keeps them. They are passed over while the text is read, not removed from a copy.
     const bool hexForm = m_view.Checked(RadioButton_DataHex);
-    std::string text = WithoutLineBreaks(m_view.Text(Memo_Data));
-    if (hexForm && !SelectedModeHas(m_view, &ModeInfo::keepsBlanks)) {
-        text = WithoutBlanks(text, true);
-    }
-    const ByteString data =
-        (mode.data == DataForm::ByForm && hexForm) ? HexToBytes(text) : BytesFromText(text);
-
-    const ByteString result = mode.run(ModeRun{encrypt, text, data, keys.value, m_view});
+    const bool noBlanks = hexForm && !SelectedModeHas(m_view, &ModeInfo::keepsBlanks);
+    const ByteString result = [&] {
+        if (mode.stream != nullptr || mode.data == DataForm::ByForm) {
+            const DataReading reading = !hexForm   ? DataReading::Characters
+                                        : noBlanks ? DataReading::HexDigitsNoBlanks
+                                                   : DataReading::HexDigits;
+            DataReader reader(dataText, reading);
+            if (mode.stream != nullptr) {
+                return mode.stream(ModeRun{encrypt, {}, {}, keys.value, m_view}, reader);
+            }
+            return mode.run(ModeRun{encrypt, {}, reader.ReadAll(), keys.value, m_view});
+        }
+        const std::string text =
+            DataReader(dataText, noBlanks ? DataReading::CharactersNoBlanks : DataReading::Characters)
+                .ReadAllText();
+        return mode.run(ModeRun{encrypt, text, BytesFromText(text), keys.value, m_view});
+    }();
 
     if (!encrypt && SelectedModeHas(m_view, FixedForm)) {
         m_view.SetText(Memo_Result, TextFromBytes(result));

@@ -31,6 +31,9 @@ public:
     void CheckBox_HMACClick();
     // The run; `pressed` is Button_Encrypt (encrypt) or Button_Dencrypt (decrypt).
     void Button_EncryptClick(DesControl pressed);
+    // The same run with the Data text read from `data` in place of the field's (the command line's
+    // files and standard input); digests, MACs and checksums read it piece by piece.
+    void Button_EncryptClick(DesControl pressed, DataText& data);
     // Change handler of the Data text.
     void Memo_DataPropertiesChange();
 

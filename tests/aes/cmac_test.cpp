@@ -2,6 +2,7 @@
 #include "ciphers/cmac.h"
 #include "core/hex.h"
 #include "tests/aes/aes_path.h"
+#include "tests/support/pieces.h"
 #include "tests/support/vecfile.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,25 @@ TEST_P(CmacTest, TagHasSixteenBytesForEveryLength) {
     const ByteString data(200, 0x5A);
     for (std::size_t length = 0; length <= data.size(); ++length) {
         EXPECT_EQ(AesCmac(Bytes(data).first(length), s.key).size(), 16u) << "length " << length;
+    }
+}
+
+// The last block is held back until more data comes: a message of whole blocks cut at a block's
+// end still takes K1 for its last block, and an empty last piece changes nothing.
+TEST_P(CmacTest, AnySplitEqualsOneCall) {
+    const std::array<std::uint8_t, 16> key = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                                              0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+    for (std::size_t n = 0; n <= 50; ++n) {
+        ByteString m(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            m[k] = static_cast<std::uint8_t>(k * 37 + 5);
+        }
+        const ByteString whole = AesCmac(m, key);
+        for (std::size_t i = 0; i <= n; ++i) {
+            for (std::size_t j = i; j <= n; ++j) {
+                ASSERT_EQ(FinishedInPieces(AesCmacState(key), m, i, j), whole) << n << " " << i << " " << j;
+            }
+        }
     }
 }
 

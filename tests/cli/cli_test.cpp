@@ -99,6 +99,103 @@ TEST(Cli, ReadsLargeDataWholeFromStandardInput) {
     EXPECT_EQ(rz::FilterHexDigits(r.out), expected);
 }
 
+// Hex text of n pseudo-random bytes, 60 digits a line ended by LF (as xxd -p writes it), and the
+// bytes themselves.
+struct HexData {
+    rz::ByteString bytes;
+    std::string text;
+};
+
+HexData MakeHexData(std::size_t n) {
+    HexData d;
+    d.bytes.resize(n);
+    std::uint32_t x = 12345;
+    for (auto& b : d.bytes) {
+        x = x * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    const std::string digits = rz::BytesToHex(d.bytes);
+    for (std::size_t i = 0; i < digits.size(); i += 60) {
+        d.text += digits.substr(i, 60) + "\n";
+    }
+    return d;
+}
+
+std::string WriteTempFile(const std::string& name, const std::string& contents) {
+    const std::string path = ::testing::TempDir() + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// Digests run over a data file and over standard input piece by piece: more than one read's worth
+// of text, lines that cut pairs anywhere.
+TEST(Cli, DigestsStreamFilesAndStandardInput) {
+    const HexData d = MakeHexData(3 * (1 << 20) + 7);
+    const std::string path = WriteTempFile("cli_stream.hex", d.text);
+    unsigned char sha[SHA256_DIGEST_LENGTH];
+    SHA256(d.bytes.data(), d.bytes.size(), sha);
+    const std::string expected = rz::BytesToHex(rz::Bytes(sha, sizeof sha));
+    for (const CliRun& r :
+         {Cli({"--mode", "SHA256", "--data-file", path}), Cli({"--mode", "SHA256", "--data", "-"}, d.text)}) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(rz::FilterHexDigits(r.out), expected);
+    }
+}
+
+// A bad character near the end of a large input stops the run with the message the window would
+// show for the same text, and nothing is printed.
+TEST(Cli, BadTextLateInALargeInputIsAnErrorWithoutOutput) {
+    std::string text = MakeHexData(2 * (1 << 20)).text;
+    text.insert(text.size() - 5, "\nG");
+    const std::vector<std::string> runs[] = {
+        {"--mode", "SHA1", "--data", "-"},
+        {"--mode", "CRC32", "--data", "-"},
+        {"--mode", "AES 128 ECB", "--key-a", "0123456789ABCDEF", "--key-b", "0123456789ABCDEF", "--data",
+         "-"},
+    };
+    for (const auto& args : runs) {
+        const CliRun r = Cli(args, text);
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.out, "") << args[1];
+        EXPECT_NE(r.err.find("'$G"), std::string::npos) << args[1] << ": " << r.err;
+    }
+}
+
+// Every mode reads a data file as it reads the same text given with --data.
+TEST(Cli, DataFilesGiveWhatTheSameTextGives) {
+    const std::string text = "01 23\r\n45\t67\r\n89ABCDEF 0123\r\n456";
+    const std::string path = WriteTempFile("cli_small.hex", text);
+    const std::string a = "0123456789ABCDEF", b = "FEDCBA9876543210", iv = "0011223344556677";
+    const std::vector<std::string> runs[] = {
+        {"--mode", "DES ECB", "--key-a", a},
+        {"--mode", "Triple DES CBC", "--key-a", a, "--key-b", b, "--iv", iv},
+        {"--mode", "SHA1"},
+        {"--mode", "MD5"},
+        {"--mode", "EMV MAC", "--key-a", a, "--key-b", b},
+        {"--mode", "AES 128 ECB", "--key-a", a, "--key-b", b},
+        {"--mode", "AES CMAC", "--key-a", a, "--key-b", b},
+        {"--mode", "CRC32"},
+        {"--mode", "CRC16"},
+        {"--mode", "Des Signature", "--key-a", a},
+        {"--mode", "Left shift"},
+        {"--mode", "GSM Packing"},
+    };
+    for (std::vector<std::string> args : runs) {
+        const std::string mode = args[1];
+        std::vector<std::string> fromFile = args;
+        fromFile.insert(fromFile.end(), {"--data-file", path});
+        args.insert(args.end(), {"--data", text});
+        const CliRun given = Cli(args);
+        const CliRun read = Cli(fromFile);
+        EXPECT_EQ(given.status, 0) << mode << ": " << given.err;
+        EXPECT_EQ(read.status, 0) << mode << ": " << read.err;
+        EXPECT_EQ(read.out, given.out) << mode;
+    }
+}
+
 TEST(Cli, WritesRawTextForTextResults) {
     const CliRun unpacked = Cli({"--mode", "GSM Packing", "--decrypt", "--data", "05E8329BFD06"});
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;

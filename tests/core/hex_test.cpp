@@ -54,6 +54,105 @@ TEST(HexToBytes, RaisesTheConversionErrorNamingThePair) {
     }
 }
 
+// What the decoder gives for text cut into pieces at the given positions: the bytes, or the
+// message of the error it raised.
+std::string DecodedInPieces(std::string_view text, HexSkip skip, const std::vector<std::size_t>& cuts) {
+    HexDecoder decoder(skip);
+    ByteString out;
+    try {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= cuts.size(); ++i) {
+            const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
+            const std::string_view piece = text.substr(from, to - from);
+            ByteString room((piece.size() + 1) / 2);
+            room.resize(decoder.Add(piece, room.data()));
+            out.insert(out.end(), room.begin(), room.end());
+            from = to;
+        }
+        std::uint8_t last = 0;
+        if (decoder.Finish(&last) == 1) {
+            out.push_back(last);
+        }
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return BytesToHex(out);
+}
+
+// HexToBytes of the text with the skipped characters taken out first, or its error's message.
+std::string DecodedWhole(std::string_view text, HexSkip skip) {
+    std::string kept;
+    for (const char c : text) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        const bool blank = c == ' ' || c == '\t';
+        if (!((skip != HexSkip::Nothing && lineBreak) || (skip == HexSkip::LineBreaksAndBlanks && blank))) {
+            kept += c;
+        }
+    }
+    try {
+        return BytesToHex(HexToBytes(kept));
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+}
+
+// Pieces cut anywhere, in two or three, give the bytes or the error of the whole text with the
+// skipped characters taken out: an odd digit or a bad first character at a piece's end, a CR LF
+// split, blanks between the two digits of a pair.
+TEST(HexDecoder, AgreesWithHexToBytesWhereverThePiecesEnd) {
+    const std::string texts[] = {
+        "",
+        "A",
+        "ABC",
+        "0a1B2c\r\n3D4e5F",
+        "A\r\nB",
+        "0 1\t2\r\n3 ",
+        "\r\n\r\n",
+        "1\r",
+        "\n1",
+        "AB CD EF 0",
+        " 1 2 3 4 5 ",
+        "0G",
+        "G0",
+        "1 G",
+        "12Z",
+        "1\r\n2G3",
+        "12\r\n34\r\nZ",
+        "12 3\r\n4x",
+        std::string("AB\0C", 4),
+        "x",
+        "1\t\t\t",
+    };
+    for (const HexSkip skip : {HexSkip::Nothing, HexSkip::LineBreaks, HexSkip::LineBreaksAndBlanks}) {
+        for (const std::string& text : texts) {
+            const std::string whole = DecodedWhole(text, skip);
+            const auto where = [&](const std::vector<std::size_t>& cuts) {
+                std::string s =
+                    "text \"" + Printable(text) + "\" skip " + std::to_string(static_cast<int>(skip));
+                for (const std::size_t c : cuts) {
+                    s += " cut " + std::to_string(c);
+                }
+                return s;
+            };
+            EXPECT_EQ(DecodedInPieces(text, skip, {}), whole) << where({});
+            for (std::size_t i = 0; i <= text.size(); ++i) {
+                for (std::size_t j = i; j <= text.size(); ++j) {
+                    EXPECT_EQ(DecodedInPieces(text, skip, {i, j}), whole) << where({i, j});
+                }
+            }
+        }
+    }
+}
+
+TEST(HexDecoder, NamesTheSamePairAsHexToBytes) {
+    EXPECT_EQ(DecodedInPieces("01 2", HexSkip::Nothing, {2}), "'$ 2' is not a valid integer value");
+    EXPECT_EQ(DecodedInPieces("0\r\n1 G", HexSkip::LineBreaksAndBlanks, {1, 3}),
+              "'$G' is not a valid integer value");
+    EXPECT_EQ(DecodedInPieces("01\r\nG 2", HexSkip::LineBreaks, {3}), "'$G ' is not a valid integer value");
+    EXPECT_EQ(DecodedInPieces("01\r\nG 2", HexSkip::LineBreaksAndBlanks, {5}),
+              "'$G2' is not a valid integer value");
+}
+
 TEST(BytesToHex, WritesUpperCaseDigits) {
     EXPECT_EQ(BytesToHex(B({0x00, 0x0A, 0xFF})), "000AFF");
     EXPECT_EQ(BytesToHex({}), "");

@@ -4,6 +4,7 @@
 #include "ciphers/mac.h"
 #include "core/hex.h"
 #include "tests/des/des_operations.h"
+#include "tests/support/pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ TEST(EmvMac, InitialChainingValueFromItsText) {
         SCOPED_TRACE(std::string("ICV text \"") + text + "\"");
         EXPECT_EQ(BytesToHex(Mac({}, kAB, text)),
                   BytesToHex(TripleDesEcb2Key(Xor(kPadBlock, HexToBytes(bytes)), FixedKey<16>(kAB), true)));
+    }
+}
+
+// Pieces cut anywhere in messages of up to three blocks and a bit give the one-call MAC: a cut
+// inside a block, at a block's end, empty pieces.
+TEST(MacStates, AnySplitEqualsOneCall) {
+    const auto key8 = std::span<const std::uint8_t, 8>(kA.data(), 8);
+    const auto key16 = std::span<const std::uint8_t, 16>(kAB.data(), 16);
+    const std::array<std::uint8_t, 8> icv = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (std::size_t n = 0; n <= 27; ++n) {
+        const ByteString m = Data(n);
+        const ByteString emv = EmvMac(m, key8, key16, icv);
+        const ByteString signature = DesSignature(m, key8);
+        for (std::size_t i = 0; i <= n; ++i) {
+            for (std::size_t j = i; j <= n; ++j) {
+                ASSERT_EQ(FinishedInPieces(EmvMacState(key8, key16, icv), m, i, j), emv)
+                    << n << " " << i << " " << j;
+                ASSERT_EQ(FinishedInPieces(DesSignatureState(key8), m, i, j), signature)
+                    << n << " " << i << " " << j;
+            }
+        }
     }
 }
 

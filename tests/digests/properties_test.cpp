@@ -3,6 +3,7 @@
 #include "core/hex.h"
 #include "digests/keyed_digest.h"
 #include "tests/digests/digest_paths.h"
+#include "tests/support/pieces.h"
 
 #include <gtest/gtest.h>
 #include <openssl/asn1.h>
@@ -260,6 +261,22 @@ TEST(KeyedDigest, OnlyKeysLongerThanTheBlockAreDigested) {
         };
         EXPECT_EQ(KeyedDigest(key65, data, number), KeyedDigest(digestOf(key65), data, number));
         EXPECT_NE(KeyedDigest(key64, data, number), KeyedDigest(digestOf(key64), data, number));
+    }
+}
+
+TEST(KeyedDigest, AnySplitEqualsOneCall) {
+    const ByteString m = Pattern(kSplitLength);
+    for (const DigestId id : {DigestId::Sha1, DigestId::Md5, DigestId::Sha256}) {
+        for (const std::size_t keyLength : {0, 20, 65}) {
+            const ByteString key = Pattern(keyLength, 3);
+            const ByteString whole = KeyedDigest(key, m, id);
+            for (std::size_t s = 0; s <= m.size(); s += 7) {
+                for (std::size_t t = s; t <= m.size(); t += 11) {
+                    ASSERT_EQ(FinishedInPieces(KeyedDigestState(key, id), m, s, t), whole)
+                        << static_cast<int>(id) << " key " << keyLength << " splits " << s << ", " << t;
+                }
+            }
+        }
     }
 }
 
