@@ -55,7 +55,7 @@ std::string Outcome(Page& page, const std::function<void()>& run) {
     return page.Result();
 }
 
-struct Setup {
+struct ModeSetup {
     const char* name;
     std::function<void(Page&)> apply;
 };
@@ -65,7 +65,7 @@ void Keys(Page& p, const char* a, const char* b) {
     p.Type(TextEdit_KeyB, b);
 }
 
-const Setup kSetups[] = {
+const ModeSetup kSetups[] = {
     {"SHA1", [](Page& p) { p.model.SelectMode(6); }},
     {"SHA256", [](Page& p) { p.model.SelectMode(7); }},
     {"MD5", [](Page& p) { p.model.SelectMode(8); }},
@@ -79,7 +79,7 @@ const Setup kSetups[] = {
      [](Page& p) {
          p.model.SelectMode(6);
          p.model.ClickHmac(true);
-         Keys(p, "0B0B0X", "");
+         Keys(p, "0B0B", "0B0X");
      }},
     {"CRC32",
      [](Page& p) {
@@ -133,7 +133,7 @@ const std::string kTexts[] = {
 };
 
 TEST(DesDataPieces, EveryCutGivesTheFieldsResultAndError) {
-    for (const Setup& setup : kSetups) {
+    for (const ModeSetup& setup : kSetups) {
         for (const bool ascii : {false, true}) {
             for (const std::string& text : kTexts) {
                 Page field;
@@ -169,7 +169,7 @@ TEST(DesDataPieces, BadDataIsNamedBeforeABadHmacKey) {
     Page p;
     p.model.SelectMode(7);
     p.model.ClickHmac(true);
-    Keys(p, "0B0X", "");
+    Keys(p, "0B0B", "0X");
     CutText bad("0011G2", {3});
     EXPECT_EQ(Outcome(p, [&] { p.model.Button_EncryptClick(Button_Encrypt, bad); }),
               "error: '$G2' is not a valid integer value");
