@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,12 +24,14 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <QValidator>
 #include <algorithm>
 #include <memory>
+#include <system_error>
 
 namespace rz {
 
@@ -58,7 +61,9 @@ bool IsLatin1(const QString& text) {
 }
 
 // A memo that takes no character outside ISO 8859-1: such a key press is refused, and a paste or
-// drop holding one is refused with the error report.
+// drop holding one is refused with the error report. Its lines are its blocks: Shift+Enter starts
+// a new line as Enter does, so no line separator stands inside a block and the characters beside
+// line breaks are counted without reading the text.
 class Latin1Memo final : public QPlainTextEdit {
 public:
     Latin1Memo(QString fieldName, QWidget* parent)
@@ -69,6 +74,14 @@ protected:
         if (!IsLatin1(event->text())) {
             QApplication::beep();
             event->accept();
+            return;
+        }
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
+            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                            event->text(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
+            QPlainTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
@@ -130,6 +143,12 @@ DesPage::DesPage(QWidget* parent) : QWidget(parent), m_model(*this) {
     ShowNotes();
 }
 
+DesPage::~DesPage() {
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
+
 template <class W, class... Args> W* DesPage::Make(DesControl c, Args&&... args) {
     auto* w = new W(std::forward<Args>(args)..., this);
     w->setObjectName(Latin1Name(c));
@@ -143,7 +162,120 @@ QCheckBox* DesPage::SaveBox() const {
 
 template <class F> void DesPage::Run(F&& handler) {
     Guarded(this, std::forward<F>(handler));
-    ShowNotes();
+    ShowChangedNotes();
+}
+
+bool DesPage::DataIsLarge() const {
+    return static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->characterCount() >= kLargeData;
+}
+
+void DesPage::RunClick(DesControl pressed) {
+    if (Running()) {
+        return;
+    }
+    if (!DataIsLarge()) {
+        Run([this, pressed] { m_model.Button_EncryptClick(pressed); });
+        return;
+    }
+    std::unique_ptr<DesRunInput> input;
+    Run([&] { input = m_model.BeginRun(pressed); });
+    if (!input) {
+        return;
+    }
+    SetBusy(true);
+    try {
+        m_worker = std::thread([this, input = std::move(input)]() mutable {
+            QString text;
+            std::optional<std::string> error;
+            try {
+                text = WithLineFeeds(FromLatin1(UpToNul(DesPageModel::ComputeRun(*input))));
+            } catch (const std::exception& e) {
+                error = e.what();
+            } catch (...) {
+                error = "Unknown error";
+            }
+            // The key blocks are wiped here, before the page hears of the end.
+            input.reset();
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = std::move(text), error = std::move(error)]() mutable {
+                    RunFinished(std::move(text), error);
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& e) {
+        SetBusy(false);
+        ReportError(this, std::string("Cannot start the run: ") + e.what());
+    }
+}
+
+void DesPage::RunFinished(QString resultText, const std::optional<std::string>& error) {
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    if (error) {
+        SetBusy(false);
+        Guarded(this, [&] { ReportError(this, *error); });
+        ShowChangedNotes();
+        return;
+    }
+    // What the model's EndRun does, spread over the event loop: the Result field gets the text.
+    auto* memo = static_cast<QPlainTextEdit*>(Control(Memo_Result));
+    {
+        const QSignalBlocker block(memo);
+        memo->clear();
+    }
+    memo->document()->setUndoRedoEnabled(false);
+    m_pendingResult = std::move(resultText);
+    m_pendingWritten = 0;
+    WriteResultSlices();
+}
+
+void DesPage::WriteResultSlices() {
+    constexpr int kSliceLines = 256;
+    constexpr qint64 kSliceMs = 20;
+    auto* memo = static_cast<QPlainTextEdit*>(Control(Memo_Result));
+    const QSignalBlocker block(memo);
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype size = m_pendingResult.size();
+    while (m_pendingWritten < size && clock.elapsed() < kSliceMs) {
+        qsizetype end = m_pendingWritten;
+        for (int line = 0; line < kSliceLines && end < size; ++line) {
+            const qsizetype feed = m_pendingResult.indexOf(QLatin1Char('\n'), end);
+            end = feed < 0 ? size : feed + 1;
+        }
+        cursor.insertText(m_pendingResult.mid(m_pendingWritten, end - m_pendingWritten));
+        m_pendingWritten = end;
+    }
+    if (m_pendingWritten < size) {
+        QTimer::singleShot(0, this, [this] { WriteResultSlices(); });
+        return;
+    }
+    m_pendingResult.clear();
+    m_pendingWritten = 0;
+    memo->document()->setUndoRedoEnabled(true);
+    SetBusy(false);
+    ShowChangedNotes();
+}
+
+void DesPage::SetBusy(bool busy) {
+    m_busy = busy;
+    if (busy) {
+        QWidget* focus = QApplication::focusWidget();
+        m_focusBeforeRun = isAncestorOf(focus) ? focus : nullptr;
+        setCursor(Qt::BusyCursor);
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    unsetCursor();
+    if (m_focusBeforeRun != nullptr && m_focusBeforeRun->isEnabled()) {
+        m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+    }
+    m_focusBeforeRun = nullptr;
 }
 
 void DesPage::BuildNotes() {
@@ -167,14 +299,39 @@ void DesPage::BuildNotes() {
     m_notesTimer = new QTimer(this);
     m_notesTimer->setSingleShot(true);
     m_notesTimer->setInterval(0);
-    connect(m_notesTimer, &QTimer::timeout, this, [this] { ShowNotes(); });
+    connect(m_notesTimer, &QTimer::timeout, this, [this] { ShowChangedNotes(); });
+    // Large data is read for its note once typing pauses, and not while a run computes (its end
+    // shows the notes again).
+    m_dataNotesTimer = new QTimer(this);
+    m_dataNotesTimer->setSingleShot(true);
+    m_dataNotesTimer->setInterval(400);
+    connect(m_dataNotesTimer, &QTimer::timeout, this, [this] {
+        if (!Running()) {
+            ShowNotes(true);
+        }
+    });
 }
 
 void DesPage::ShowNotes() {
+    ShowNotes(true);
+}
+
+void DesPage::ShowChangedNotes() {
+    const bool large = DataIsLarge();
+    ShowNotes(!large);
+    if (large) {
+        m_dataNotesTimer->start();
+    }
+}
+
+void DesPage::ShowNotes(bool withData) {
     m_notesTimer->stop();
+    if (withData) {
+        m_dataNotesTimer->stop();
+    }
     DesPageNotes notes;
     try {
-        notes = m_model.Notes();
+        notes = m_model.Notes(withData);
     } catch (const std::exception&) {
         // A text the model cannot read is reported when an action uses it.
     }
@@ -190,6 +347,9 @@ void DesPage::ShowNotes() {
     }
     m_adjustParity->setEnabled(canAdjust);
     for (const DesControl field : {TextEdit_KeyA, TextEdit_KeyB, TextEdit_KeyC, TextEdit_IV, Memo_Data}) {
+        if (field == Memo_Data && !withData) {
+            continue;
+        }
         QWidget* w = Control(field);
         const FieldNote& note = notes.Of(field);
         const QString tip = FromLatin1(note.tip);
@@ -211,7 +371,7 @@ void DesPage::ShowKeyMenu(DesControl key, const QPoint& at) {
     QAction* adjust = menu->addAction(QStringLiteral("Adjust parity"));
     adjust->setObjectName(QStringLiteral("Action_AdjustParity"));
     bool can = false;
-    Guarded(this, [&] { can = m_model.Notes().Of(key).canAdjustParity; });
+    Guarded(this, [&] { can = m_model.Notes(false).Of(key).canAdjustParity; });
     adjust->setEnabled(can && edit->isEnabled());
     if (menu->exec(edit->mapToGlobal(at)) == adjust) {
         Run([this, key] { m_model.AdjustParity(key); });
@@ -247,8 +407,11 @@ void DesPage::BuildWidgets() {
         auto* edit = Make<Latin1Memo>(memo, FieldName(memo));
         edit->setFont(fixed);
         edit->setTabChangesFocus(true);
-        // Result lines are laid out 16 bytes each; long data wraps at the field's edge.
+        // Result lines are laid out 16 bytes each; long data wraps at the field's edge, anywhere: a
+        // line of digits has no word to break at, and looking for one costs time that grows
+        // with the square of its length.
         edit->setLineWrapMode(memo == Memo_Result ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(QTextOption::WrapAnywhere);
     }
     auto* dataLabel = Make<QLabel>(Label2);
     dataLabel->setText(QStringLiteral("Data"));
@@ -509,7 +672,7 @@ void DesPage::Connect() {
             [this] { Run([this] { m_model.CheckBox_HMACClick(); }); });
     for (const DesControl c : {Button_Encrypt, Button_Dencrypt}) {
         connect(static_cast<QAbstractButton*>(Control(c)), &QAbstractButton::clicked, this,
-                [this, c] { Run([this, c] { m_model.Button_EncryptClick(c); }); });
+                [this, c] { RunClick(c); });
     }
     const std::pair<DesControl, void (DesPageModel::*)()> tools[] = {
         {Button_DataO_Copy2Clipboard, &DesPageModel::Button_DataO_Copy2ClipboardClick},
@@ -566,6 +729,26 @@ std::string DesPage::Text(DesControl c) const {
         return ToLatin1(*text, FieldName(c));
     }
     return Caption(c);
+}
+
+std::function<std::string()> DesPage::TextSource(DesControl c) const {
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Control(c))) {
+        // A copy of the document's own text; the lines are joined and the characters checked
+        // when it is called.
+        return [raw = memo->document()->toRawText(), name = FieldName(c)] {
+            return ToLatin1(JoinedLines(raw), name);
+        };
+    }
+    return IDesPageView::TextSource(c);
+}
+
+std::size_t DesPage::CharactersBesideLineBreaks(DesControl c) const {
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Control(c))) {
+        // Every character but the blocks' separators, the document's last one included.
+        const QTextDocument* document = memo->document();
+        return static_cast<std::size_t>(document->characterCount() - document->blockCount());
+    }
+    return IDesPageView::CharactersBesideLineBreaks(c);
 }
 
 void DesPage::SetText(DesControl c, const std::string& text) {

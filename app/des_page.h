@@ -3,9 +3,16 @@
 #include "model/des_page_model.h"
 #include "model/des_page_view.h"
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -22,10 +29,18 @@ namespace rz {
 // The "DES" page: the calculator's widgets, bound to DesPageModel through IDesPageView. User
 // actions (typing, clicking) run the model's handlers through one guard that turns every error
 // into the general error report; the model's own writes to the widgets run no handler.
+//
+// A run on large data computes on a worker thread: the page is locked under a busy cursor until
+// the result is written, and the rest of the window keeps answering.
 class DesPage final : public QWidget, public IDesPageView {
     Q_OBJECT
 public:
+    // Data of at least this many characters runs on the worker thread.
+    static constexpr int kLargeData = 64 * 1024;
+
     explicit DesPage(QWidget* parent = nullptr);
+    // Waits for a run that is still computing; its result is dropped.
+    ~DesPage() override;
 
     DesPageModel& Model() { return m_model; }
     QWidget* Control(DesControl c) const { return m_controls[static_cast<std::size_t>(c)]; }
@@ -34,9 +49,13 @@ public:
     // Shows the model's notes now: check values, parity, red frames and tooltips of bad pairs.
     // Changes made through the view show them after the current event.
     void ShowNotes();
+    // True from the start of a run on the worker thread until its result or error is shown.
+    bool Running() const { return m_busy; }
 
     // IDesPageView
     std::string Text(DesControl c) const override;
+    std::function<std::string()> TextSource(DesControl c) const override;
+    std::size_t CharactersBesideLineBreaks(DesControl c) const override;
     void SetText(DesControl c, const std::string& text) override;
     bool Enabled(DesControl c) const override;
     void SetEnabled(DesControl c, bool on) override;
@@ -68,6 +87,18 @@ private:
     // Enter in a single-line field presses the default button.
     void PressDefaultButton();
     void BuildNotes();
+    void ShowNotes(bool withData);
+    // After a change: every note now, the Data field's later when its text is large.
+    void ShowChangedNotes();
+    bool DataIsLarge() const;
+    // Encrypt or Decrypt: large data on the worker thread, the rest at once.
+    void RunClick(DesControl pressed);
+    void RunFinished(QString resultText, const std::optional<std::string>& error);
+    // Writes the pending result into the Result field a slice of lines at a time, the event loop
+    // running between slices, and unlocks the page after the last.
+    void WriteResultSlices();
+    // Locks the page under a busy cursor while a run computes, and unlocks it.
+    void SetBusy(bool busy);
     void ShowKeyMenu(DesControl key, const QPoint& at);
 
     DesPageModel m_model;
@@ -78,6 +109,12 @@ private:
     std::array<QLabel*, 3> m_parity{};
     QPushButton* m_adjustParity = nullptr;
     QTimer* m_notesTimer = nullptr;
+    QTimer* m_dataNotesTimer = nullptr;
+    std::thread m_worker;
+    bool m_busy = false;
+    QPointer<QWidget> m_focusBeforeRun;
+    QString m_pendingResult;
+    qsizetype m_pendingWritten = 0;
 };
 
 } // namespace rz

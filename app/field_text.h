@@ -22,9 +22,13 @@ std::string ToLatin1(const QString& text, const QString& fieldName);
 // A line edit's text, or a memo's raw text (no-break spaces kept) with its lines joined by CR LF;
 // nothing for any other widget.
 std::optional<QString> EditText(const QWidget* w);
+// A memo's raw document text with its lines joined by CR LF.
+QString JoinedLines(const QString& raw);
+// The text with CR LF and a lone CR turned into LF, the memos' line break.
+QString WithLineFeeds(const QString& text);
 // Sets a line edit's or memo's text without running its handlers; CR LF and a lone CR end a memo
 // line. False for any other widget.
-bool SetEditText(QWidget* w, QString text);
+bool SetEditText(QWidget* w, const QString& text);
 
 // The system's fixed-pitch font, for keys, data and numbers.
 QFont FixedFont();

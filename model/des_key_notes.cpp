@@ -159,28 +159,34 @@ std::optional<BadPair> FirstBadPair(std::string_view text) {
 }
 
 std::optional<BadPair> FirstBadDataPair(std::string_view text, bool keepBlanks) {
-    // The text the run converts, with where each of its characters stood.
-    std::string kept;
-    std::vector<std::size_t> at;
+    // One pass over the text the run converts (line breaks skipped, blanks and tabs too unless
+    // kept), two kept characters a pair, with where the pair's first character stood.
+    std::size_t pairs = 0;
+    std::size_t first = 0;
+    bool open = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n' || (!keepBlanks && (c == ' ' || c == '\t'))) {
             continue;
         }
-        kept += c;
-        at.push_back(i);
+        if (!open) {
+            first = i;
+            open = true;
+            continue;
+        }
+        open = false;
+        ++pairs;
+        if (!IsHexDigit(text[first]) || !IsHexDigit(c)) {
+            return BadPair{pairs, first, i - first + 1, std::string{text[first], c}};
+        }
     }
-    std::optional<BadPair> bad = FirstBadPair(kept);
-    if (bad) {
-        const std::size_t first = at[bad->start];
-        const std::size_t last = at[bad->start + bad->length - 1];
-        bad->start = first;
-        bad->length = last - first + 1;
+    if (open && !IsHexDigit(text[first])) {
+        return BadPair{pairs + 1, first, 1, std::string(1, text[first])};
     }
-    return bad;
+    return std::nullopt;
 }
 
-DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode) {
+DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode, bool withData) {
     DesPageNotes notes;
     const Wiped<std::string> keyA(page.Text(TextEdit_KeyA));
     const Wiped<std::string> keyB(page.Text(TextEdit_KeyB));
@@ -214,7 +220,7 @@ DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode) {
     }
 
     const bool hexForm = page.Checked(RadioButton_DataHex);
-    if (hexForm && (mode.data == DataForm::ByForm || mode.hexTextInHexForm)) {
+    if (withData && hexForm && (mode.data == DataForm::ByForm || mode.hexTextInHexForm)) {
         const std::string data = page.Text(Memo_Data);
         if (const std::optional<BadPair> bad = FirstBadDataPair(data, mode.keepsBlanks)) {
             Flag(NoteOf(notes, Memo_Data), data, *bad, true, StopsWithConversionError(*bad));

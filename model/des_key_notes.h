@@ -55,8 +55,9 @@ std::optional<BadPair> FirstBadPair(std::string_view text);
 // blanks and tabs unless keepBlanks; `start` and `length` point into the text as typed.
 std::optional<BadPair> FirstBadDataPair(std::string_view text, bool keepBlanks);
 
-// The notes for the page's current field texts under the selected operation mode.
-DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode);
+// The notes for the page's current field texts under the selected operation mode; without the
+// Data field's note unless withData.
+DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode, bool withData = true);
 
 // The key text with every byte's lowest bit set for odd parity; nullopt unless the text is
 // exactly 16 hexadecimal digits.

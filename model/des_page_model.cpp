@@ -66,6 +66,93 @@ std::string JavaBytes(Bytes bytes) {
     return out;
 }
 
+// The formatted result: spaced hexadecimal, Java byte literals, or both as the output choices say.
+std::string ResultText(Bytes bytes, const IDesPageView& page) {
+    std::string text;
+    // A last hex line shorter than sixteen bytes is still open: Java output would continue it.
+    bool openLine = false;
+    if (page.Checked(RadioButton_HexOutput)) {
+        text = BytesToSpacedHex(bytes, kLineBreak);
+        openLine = bytes.size() % 16 != 0;
+    }
+    if (page.Checked(RadioButton_JavaOutput)) {
+        const std::string java = JavaBytes(bytes);
+        if (!text.empty() && !openLine && !java.empty()) {
+            text += kLineBreak;
+        }
+        text += java;
+    }
+    return text;
+}
+
+// The page's single-line fields, choices and values as they were read: what an operation may read
+// besides the data. It takes no writes.
+class PageSnapshot final : public IDesPageView {
+public:
+    explicit PageSnapshot(const IDesPageView& page) {
+        for (std::size_t i = 0; i < kDesControlCount; ++i) {
+            const auto c = static_cast<DesControl>(i);
+            State& s = m_controls[i];
+            s.enabled = page.Enabled(c);
+            switch (KindOf(c)) {
+            case ControlKind::LineEdit:
+                s.text = page.Text(c);
+                s.maxLength = page.MaxLength(c);
+                break;
+            case ControlKind::Radio:
+            case ControlKind::CheckBox:
+                s.checked = page.Checked(c);
+                break;
+            case ControlKind::SpinEdit:
+                s.value = page.Value(c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    PageSnapshot(const PageSnapshot&) = delete;
+    PageSnapshot& operator=(const PageSnapshot&) = delete;
+    ~PageSnapshot() override {
+        for (State& s : m_controls) {
+            WipeBytes(s.text.data(), static_cast<std::ptrdiff_t>(s.text.size()));
+        }
+    }
+
+    std::string Text(DesControl c) const override { return At(c).text; }
+    bool Enabled(DesControl c) const override { return At(c).enabled; }
+    bool Checked(DesControl c) const override { return At(c).checked; }
+    int MaxLength(DesControl c) const override { return At(c).maxLength; }
+    bool Visible(DesControl) const override { return true; }
+    std::string Caption(DesControl) const override { return {}; }
+    int Value(DesControl c) const override { return At(c).value; }
+    std::string ClipboardText() const override { Refuse(); }
+
+    void SetText(DesControl, const std::string&) override { Refuse(); }
+    void SetEnabled(DesControl, bool) override { Refuse(); }
+    void SetChecked(DesControl, bool) override { Refuse(); }
+    void SetMaxLength(DesControl, int) override { Refuse(); }
+    void SetVisible(DesControl, bool) override { Refuse(); }
+    void SetCaption(DesControl, const std::string&) override { Refuse(); }
+    void SetValue(DesControl, int) override { Refuse(); }
+    void FocusAndSelect(DesControl, int, int) override { Refuse(); }
+    void ShowErrorBox(const std::string&, const std::string&) override { Refuse(); }
+    void SetClipboardText(const std::string&) override { Refuse(); }
+
+private:
+    struct State {
+        std::string text;
+        bool enabled = false;
+        bool checked = false;
+        int maxLength = 0;
+        int value = 0;
+    };
+    [[noreturn]] static void Refuse() { throw RzError("An operation cannot change the page while it runs"); }
+    const State& At(DesControl c) const { return m_controls[static_cast<std::size_t>(c)]; }
+
+    std::array<State, kDesControlCount> m_controls{};
+};
+
 std::string LengthCaption(std::size_t bytes) {
     return std::to_string(bytes) + "B, " + std::to_string(bytes * 8) + "b";
 }
@@ -200,96 +287,104 @@ void DesPageModel::UpdateRunButtons() {
 }
 
 void DesPageModel::UpdateLengthLabel() {
-    const std::string data = m_view.Text(Memo_Data);
-    const std::size_t n =
-        data.size() - static_cast<std::size_t>(std::count_if(data.begin(), data.end(),
-                                                             [](char c) { return c == '\r' || c == '\n'; }));
+    const std::size_t n = m_view.CharactersBesideLineBreaks(Memo_Data);
     m_view.SetVisible(Label_Length, n > 0);
     const bool textForm = SelectedModeHas(m_view, FixedForm) || m_view.Checked(RadioButton_DataASCIIText);
     m_view.SetCaption(Label_Length, LengthCaption(textForm ? n : (n + 1) / 2));
 }
 
 void DesPageModel::ShowResult(Bytes bytes) {
-    std::string text;
-    // A last hex line shorter than sixteen bytes is still open: Java output would continue it.
-    bool openLine = false;
-    if (m_view.Checked(RadioButton_HexOutput)) {
-        text = BytesToSpacedHex(bytes, kLineBreak);
-        openLine = bytes.size() % 16 != 0;
-    }
-    if (m_view.Checked(RadioButton_JavaOutput)) {
-        const std::string java = JavaBytes(bytes);
-        if (!text.empty() && !openLine && !java.empty()) {
-            text += kLineBreak;
-        }
-        text += java;
-    }
-    m_view.SetText(Memo_Result, text);
+    m_view.SetText(Memo_Result, ResultText(bytes, m_view));
 }
 
 void DesPageModel::Button_EncryptClick(DesControl pressed) {
-    // The Data field is read only by a run that gets as far as its data.
-    class FieldText final : public DataText {
+    if (const std::unique_ptr<DesRunInput> input = BeginRun(pressed)) {
+        EndRun(ComputeRun(*input));
+    }
+}
+
+void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& data) {
+    if (const std::unique_ptr<DesRunInput> input = ReadRun(pressed)) {
+        EndRun(ComputeRun(*input, data));
+    }
+}
+
+std::unique_ptr<DesRunInput> DesPageModel::BeginRun(DesControl pressed) {
+    std::unique_ptr<DesRunInput> input = ReadRun(pressed);
+    if (input != nullptr && !input->mode->keyTextsOnly) {
+        input->dataText = m_view.TextSource(Memo_Data);
+    }
+    return input;
+}
+
+std::unique_ptr<DesRunInput> DesPageModel::ReadRun(DesControl pressed) {
+    auto input = std::make_unique<DesRunInput>();
+    input->encrypt = pressed == Button_Encrypt;
+    input->mode = &Mode();
+
+    // Key blocks are rebuilt from zero at every run and wiped when it ends.
+    if (!input->mode->keyTextsOnly && m_view.Enabled(TextEdit_KeyA)) {
+        const Wiped<std::string> keyA(m_view.Text(TextEdit_KeyA));
+        const Wiped<std::string> keyB(m_view.Text(TextEdit_KeyB));
+        const Wiped<std::string> keyC(m_view.Text(TextEdit_KeyC));
+        std::array<std::uint8_t, 24>& keys = input->keys.value;
+        for (std::size_t p = 1; p <= 8; ++p) {
+            for (std::size_t i = 2 * p - 2; i < 2 * p && i < keyA.value.size(); ++i) {
+                if (!IsHexDigit(keyA.value[i])) {
+                    m_view.FocusAndSelect(TextEdit_KeyA, static_cast<int>(2 * p - 2), 2);
+                    m_view.ShowErrorBox("Wrong (non Hexa) Key Code", "");
+                    return nullptr;
+                }
+            }
+            keys[p - 1] = HexPairValue(keyA.value, p);
+            if (keyB.value.size() == kKeyLength) {
+                keys[8 + p - 1] = HexPairValue(keyB.value, p);
+            }
+            if (keyC.value.size() == kKeyLength) {
+                keys[16 + p - 1] = HexPairValue(keyC.value, p);
+            }
+        }
+    }
+    input->page = std::make_unique<PageSnapshot>(m_view);
+    return input;
+}
+
+std::string DesPageModel::ComputeRun(const DesRunInput& input) {
+    // The Data text taken when the run began, converted only by a run that gets as far as its data.
+    class TakenText final : public DataText {
     public:
-        explicit FieldText(const IDesPageView& view) : m_view(view) {}
+        explicit TakenText(const std::function<std::string()>& source) : m_source(source) {}
         std::string_view NextPiece() override {
             if (m_read) {
                 std::string().swap(m_text);
                 return {};
             }
             m_read = true;
-            m_text = m_view.Text(Memo_Data);
+            m_text = m_source ? m_source() : std::string();
             return m_text;
         }
 
     private:
-        const IDesPageView& m_view;
+        const std::function<std::string()>& m_source;
         std::string m_text;
         bool m_read = false;
-    } text(m_view);
-    Button_EncryptClick(pressed, text);
+    } text(input.dataText);
+    return ComputeRun(input, text);
 }
 
-void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& dataText) {
-    const bool encrypt = pressed == Button_Encrypt;
-    const ModeInfo& mode = Mode();
-    const Wiped<std::string> keyAText(m_view.Text(TextEdit_KeyA));
-    const Wiped<std::string> keyBText(m_view.Text(TextEdit_KeyB));
-    const std::string& keyA = keyAText.value;
-    const std::string& keyB = keyBText.value;
-    Wiped<std::array<std::uint8_t, 24>> keys;
-
+std::string DesPageModel::ComputeRun(const DesRunInput& input, DataText& dataText) {
+    const bool encrypt = input.encrypt;
+    const ModeInfo& mode = *input.mode;
+    const IDesPageView& page = *input.page;
+    const std::span<const std::uint8_t, 24> keys = input.keys.value;
     if (mode.keyTextsOnly) {
-        ShowResult(mode.run(ModeRun{encrypt, {}, {}, keys.value, m_view}));
-        return;
-    }
-
-    // Key blocks are rebuilt from zero at every run and wiped when it ends.
-    if (m_view.Enabled(TextEdit_KeyA)) {
-        const Wiped<std::string> keyCText(m_view.Text(TextEdit_KeyC));
-        const std::string& keyC = keyCText.value;
-        for (std::size_t p = 1; p <= 8; ++p) {
-            for (std::size_t i = 2 * p - 2; i < 2 * p && i < keyA.size(); ++i) {
-                if (!IsHexDigit(keyA[i])) {
-                    m_view.FocusAndSelect(TextEdit_KeyA, static_cast<int>(2 * p - 2), 2);
-                    m_view.ShowErrorBox("Wrong (non Hexa) Key Code", "");
-                    return;
-                }
-            }
-            keys.value[p - 1] = HexPairValue(keyA, p);
-            if (keyB.size() == kKeyLength) {
-                keys.value[8 + p - 1] = HexPairValue(keyB, p);
-            }
-            if (keyC.size() == kKeyLength) {
-                keys.value[16 + p - 1] = HexPairValue(keyC, p);
-            }
-        }
+        return ResultText(mode.run(ModeRun{encrypt, {}, {}, keys, page}), page);
     }
 
     // Line breaks never count; in "Hex" form blanks and tabs do not either, except in the one mode
     // that keeps them. They are passed over while the text is read, not removed from a copy.
-    const bool hexForm = m_view.Checked(RadioButton_DataHex);
-    const bool noBlanks = hexForm && !SelectedModeHas(m_view, &ModeInfo::keepsBlanks);
+    const bool hexForm = page.Checked(RadioButton_DataHex);
+    const bool noBlanks = hexForm && !SelectedModeHas(page, &ModeInfo::keepsBlanks);
     const ByteString result = [&] {
         if (mode.stream != nullptr || mode.data == DataForm::ByForm) {
             const DataReading reading = !hexForm   ? DataReading::Characters
@@ -297,21 +392,24 @@ void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& dataText) {
                                                    : DataReading::HexDigits;
             DataReader reader(dataText, reading);
             if (mode.stream != nullptr) {
-                return mode.stream(ModeRun{encrypt, {}, {}, keys.value, m_view}, reader);
+                return mode.stream(ModeRun{encrypt, {}, {}, keys, page}, reader);
             }
-            return mode.run(ModeRun{encrypt, {}, reader.ReadAll(), keys.value, m_view});
+            return mode.run(ModeRun{encrypt, {}, reader.ReadAll(), keys, page});
         }
         const std::string text =
             DataReader(dataText, noBlanks ? DataReading::CharactersNoBlanks : DataReading::Characters)
                 .ReadAllText();
-        return mode.run(ModeRun{encrypt, text, BytesFromText(text), keys.value, m_view});
+        return mode.run(ModeRun{encrypt, text, BytesFromText(text), keys, page});
     }();
 
-    if (!encrypt && SelectedModeHas(m_view, FixedForm)) {
-        m_view.SetText(Memo_Result, TextFromBytes(result));
-    } else {
-        ShowResult(result);
+    if (!encrypt && SelectedModeHas(page, FixedForm)) {
+        return TextFromBytes(result);
     }
+    return ResultText(result, page);
+}
+
+void DesPageModel::EndRun(const std::string& resultText) {
+    m_view.SetText(Memo_Result, resultText);
 }
 
 const ModeInfo& DesPageModel::Mode() const {
@@ -372,8 +470,8 @@ void DesPageModel::Button_TestClick() {
     }
 }
 
-DesPageNotes DesPageModel::Notes() const {
-    return NotesOf(m_view, Mode());
+DesPageNotes DesPageModel::Notes(bool withData) const {
+    return NotesOf(m_view, Mode(), withData);
 }
 
 void DesPageModel::AdjustParity(DesControl field) {

@@ -1,15 +1,31 @@
 #pragma once
 
 #include "core/bytestring.h"
+#include "core/wipe.h"
 #include "model/des_key_notes.h"
 #include "model/des_modes.h"
 #include "model/des_page_view.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace rz {
+
+// What a run reads from the page when it starts. The operation then computes on these values
+// alone, so a window may run it on another thread; the key blocks are wiped when it goes.
+struct DesRunInput {
+    bool encrypt = true;
+    const ModeInfo* mode = nullptr;
+    // The page's keys, choices and values as they were (its texts of key material wiped when it
+    // goes); Data and Result read as empty.
+    std::unique_ptr<const IDesPageView> page;
+    // Data's text, converted when called.
+    std::function<std::string()> dataText;
+    Wiped<std::array<std::uint8_t, 24>> keys;
+};
 
 // The behaviour of the "DES" page: enabling rules, the run of one operation, the result's
 // presentation and the transfer tools. It knows nothing of the window toolkit; it reads and writes
@@ -34,6 +50,14 @@ public:
     // The same run with the Data text read from `data` in place of the field's (the command line's
     // files and standard input); digests, MACs and checksums read it piece by piece.
     void Button_EncryptClick(DesControl pressed, DataText& data);
+    // The run in three steps, for a window that computes away from its own thread. BeginRun reads
+    // the page; nullptr when the run ended there (the key-code box was shown). ComputeRun touches
+    // no view: it gives the Result field's new text or raises the run's error. EndRun writes it.
+    std::unique_ptr<DesRunInput> BeginRun(DesControl pressed);
+    static std::string ComputeRun(const DesRunInput& input);
+    // The computation with the Data text read from `data` in place of the one BeginRun took.
+    static std::string ComputeRun(const DesRunInput& input, DataText& data);
+    void EndRun(const std::string& resultText);
     // Change handler of the Data text.
     void Memo_DataPropertiesChange();
 
@@ -51,8 +75,9 @@ public:
     bool TextEdit_KeyAKeyDown(char key, bool ctrl, bool shift, bool alt);
     void Button_TestClick();
 
-    // What the page shows beside its fields for their texts now: check values, parity, bad pairs.
-    DesPageNotes Notes() const;
+    // What the page shows beside its fields for their texts now: check values, parity, bad pairs;
+    // the Data field's note only when withData.
+    DesPageNotes Notes(bool withData = true) const;
     // "Adjust parity" of one key field: a whole key of 16 digits gets odd parity in every byte
     // (its check value stays, as DES ignores those bits); any other text stays as it is.
     void AdjustParity(DesControl field);
@@ -71,6 +96,8 @@ public:
     static std::string UpperCaseTyped(std::string_view text);
 
 private:
+    // BeginRun without taking the Data text.
+    std::unique_ptr<DesRunInput> ReadRun(DesControl pressed);
     // The row of OperationMode.
     const ModeInfo& Mode() const;
 

@@ -2,6 +2,9 @@
 
 #include "model/des_controls.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace rz {
@@ -15,6 +18,17 @@ public:
 
     // A window whose field holds a character outside ISO 8859-1 raises RzError here.
     virtual std::string Text(DesControl c) const = 0;
+    // The text as a function that gives it later, possibly on another thread: a window takes a
+    // cheap copy now and converts it when called. Same text and errors as Text.
+    virtual std::function<std::string()> TextSource(DesControl c) const {
+        return [text = Text(c)] { return text; };
+    }
+    // The number of characters of the text that are neither a carriage return nor a line feed.
+    virtual std::size_t CharactersBesideLineBreaks(DesControl c) const {
+        const std::string text = Text(c);
+        return static_cast<std::size_t>(
+            std::count_if(text.begin(), text.end(), [](char ch) { return ch != '\r' && ch != '\n'; }));
+    }
     virtual void SetText(DesControl c, const std::string& text) = 0;
     virtual bool Enabled(DesControl c) const = 0;
     virtual void SetEnabled(DesControl c, bool on) = 0;
