@@ -10,6 +10,8 @@
 #include "model/des_page_model.h"
 #include "model/des_page_state.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -102,36 +104,26 @@ void Require(const rz::IDesPageView& page, DesControl c, const std::string& what
     }
 }
 
-// Writes the Result text one line per line: CR LF becomes LF, and the text ends at a NUL as the
-// window's field shows it. Lines go out through one small buffer, not a copy of the whole text.
+// Writes the Result text one line per line: CR LF becomes LF, the last line gets an LF too, and
+// the text ends at a NUL as the window's field shows it. It goes out through one small buffer,
+// not a copy of the whole text.
 void PrintResult(std::string_view result) {
-    constexpr std::size_t kBuffer = 1 << 16;
     const std::string_view shown = rz::UpToNul(result);
-    std::string out;
-    out.reserve(kBuffer);
-    const auto flush = [&out] {
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        out.clear();
-    };
-    std::size_t start = 0;
-    while (start < shown.size()) {
-        std::size_t end = shown.find("\r\n", start);
-        if (end == std::string_view::npos) {
-            end = shown.size();
+    constexpr std::size_t kBuffer = 1 << 16;
+    std::array<char, kBuffer> buffer;
+    for (std::size_t from = 0; from < shown.size(); from += kBuffer) {
+        const std::size_t to = std::min(shown.size(), from + kBuffer);
+        char* o = buffer.data();
+        // Every character is written; the position moves on past all but the CR of a CR LF.
+        for (std::size_t i = from; i < to; ++i) {
+            *o = shown[i];
+            o += (shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') ? 0 : 1;
         }
-        const std::string_view line = shown.substr(start, end - start);
-        if (out.size() + line.size() >= kBuffer) {
-            flush();
-        }
-        if (line.size() >= kBuffer) {
-            std::fwrite(line.data(), 1, line.size(), stdout);
-        } else {
-            out.append(line);
-        }
-        out += '\n';
-        start = end + 2;
+        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(o - buffer.data()), stdout);
     }
-    flush();
+    if (!shown.empty() && !shown.ends_with("\r\n")) {
+        std::fputc('\n', stdout);
+    }
 }
 
 // The page as plain state, except that the Result text a run writes is printed on the spot rather

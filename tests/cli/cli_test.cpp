@@ -22,6 +22,26 @@ TEST(Cli, PrintsTheResultLineWithItsTrailingBlanks) {
     EXPECT_EQ(r.out, "3F A4 0E 8A  98 4D 48 15   \n");
 }
 
+// Result lines end with LF in place of CR LF, the last one too, and a text that ends with a line
+// break gets no empty line after it.
+TEST(Cli, PrintsEachResultLineEndedByALineFeed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--mode", "Expand ASCII", "--data", "ABCDEFGHIJKLMNOPQRST"},
+         "41 42 43 44  45 46 47 48   49 4A 4B 4C  4D 4E 4F 50   \n51 52 53 54  \n"},
+        {{"--mode", "Expand ASCII", "--decrypt", "--data", "410D0A42"}, "A\nB\n"},
+        {{"--mode", "Expand ASCII", "--decrypt", "--data", "410D0A"}, "A\n"},
+        {{"--mode", "Expand ASCII", "--decrypt", "--data", "410D430D0A0A"}, "A\rC\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
 TEST(Cli, TakesModeNumbersAndCaptionsAlike) {
     const CliRun byNumber = Cli({"--mode", "2", "--key-a", "0123456789ABCDEF", "--key-b", "FEDCBA9876543210",
                                  "--data", "0123456789ABCDE7"});
