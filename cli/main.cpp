@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -105,25 +106,49 @@ void Require(const rz::IDesPageView& page, DesControl c, const std::string& what
 }
 
 // Writes the Result text one line per line: CR LF becomes LF, the last line gets an LF too, and
-// the text ends at a NUL as the window's field shows it. It goes out through one small buffer,
-// not a copy of the whole text.
+// the text ends at a NUL as the window's field shows it. Lines are gathered in one small buffer,
+// not in a copy of the whole text.
 void PrintResult(std::string_view result) {
     const std::string_view shown = rz::UpToNul(result);
     constexpr std::size_t kBuffer = 1 << 16;
     std::array<char, kBuffer> buffer;
-    for (std::size_t from = 0; from < shown.size(); from += kBuffer) {
-        const std::size_t to = std::min(shown.size(), from + kBuffer);
-        char* o = buffer.data();
-        // Every character is written; the position moves on past all but the CR of a CR LF.
-        for (std::size_t i = from; i < to; ++i) {
-            *o = shown[i];
-            o += (shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') ? 0 : 1;
+    std::size_t fill = 0;
+    const auto flush = [&] {
+        std::fwrite(buffer.data(), 1, fill, stdout);
+        fill = 0;
+    };
+    const auto put = [&](const char* p, std::size_t n) {
+        if (fill + n > kBuffer) {
+            flush();
         }
-        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(o - buffer.data()), stdout);
+        if (n >= kBuffer) {
+            std::fwrite(p, 1, n, stdout);
+        } else {
+            std::memcpy(buffer.data() + fill, p, n);
+            fill += n;
+        }
+    };
+    const char* p = shown.data();
+    const char* const end = p + shown.size();
+    while (p < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        if (cr == nullptr) {
+            put(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+        if (cr + 1 < end && cr[1] == '\n') {
+            put(p, static_cast<std::size_t>(cr - p));
+            put("\n", 1);
+            p = cr + 2;
+        } else {
+            put(p, static_cast<std::size_t>(cr + 1 - p)); // a CR on its own stays
+            p = cr + 1;
+        }
     }
     if (!shown.empty() && !shown.ends_with("\r\n")) {
-        std::fputc('\n', stdout);
+        put("\n", 1);
     }
+    flush();
 }
 
 // The page as plain state, except that the Result text a run writes is printed on the spot rather

@@ -166,27 +166,46 @@ std::string BytesToHex(Bytes bytes) {
     return out;
 }
 
+namespace {
+
+// Where byte k of a line starts: three characters a byte, one more blank after every fourth byte
+// and another after every eighth.
+constexpr std::size_t SpacedOffset(std::size_t k) {
+    return 3 * k + k / 4 + k / 8;
+}
+constexpr std::size_t kSpacedLine = SpacedOffset(16); // 54
+constexpr std::array<std::uint8_t, 16> MakeSpacedOffsets() {
+    std::array<std::uint8_t, 16> offsets{};
+    for (std::size_t k = 0; k < 16; ++k) {
+        offsets[k] = static_cast<std::uint8_t>(SpacedOffset(k));
+    }
+    return offsets;
+}
+constexpr std::array<std::uint8_t, 16> kSpacedOffsets = MakeSpacedOffsets();
+
+} // namespace
+
+// Every line is blanks first with the digit pairs put at their offsets; the text is sized once.
 std::string BytesToSpacedHex(Bytes bytes, std::string_view lineBreak) {
-    // A full line takes 54 characters for 16 bytes; the room is sized for whole lines and cut after.
-    const std::size_t lines = (bytes.size() + 15) / 16;
-    std::string out(lines * (54 + lineBreak.size()), '\0');
+    const std::size_t whole = bytes.size() / 16;
+    const std::size_t rest = bytes.size() % 16;
+    const std::size_t lines = whole + (rest != 0 ? 1 : 0);
+    const std::size_t size =
+        whole * kSpacedLine + SpacedOffset(rest) + (lines > 0 ? lines - 1 : 0) * lineBreak.size();
+    std::string out(size, ' ');
     char* o = out.data();
-    for (std::size_t i = 1; i <= bytes.size(); ++i) {
-        std::memcpy(o, kDigitPairs[bytes[i - 1]].data(), 2);
-        o[2] = ' ';
-        o += 3;
-        if (i % 4 == 0) {
-            *o++ = ' ';
+    const std::uint8_t* b = bytes.data();
+    for (std::size_t line = 0; line < lines; ++line, b += 16) {
+        const std::size_t n = line < whole ? 16 : rest;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::memcpy(o + kSpacedOffsets[k], kDigitPairs[b[k]].data(), 2);
         }
-        if (i % 8 == 0) {
-            *o++ = ' ';
-        }
-        if (i % 16 == 0 && i < bytes.size()) {
+        o += SpacedOffset(n);
+        if (line + 1 < lines) {
             std::memcpy(o, lineBreak.data(), lineBreak.size());
             o += lineBreak.size();
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

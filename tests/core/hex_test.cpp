@@ -163,6 +163,23 @@ TEST(BytesToHex, WritesUpperCaseDigits) {
     EXPECT_EQ(HexToBytes(BytesToHex(all)), all);
 }
 
+// Spaced hex against the layout rule taken byte by byte: "XX " for each byte, one more blank after
+// every fourth and another after every eighth, a line break after every sixteenth but the last.
+TEST(BytesToSpacedHex, LaysOutEveryLengthByTheRule) {
+    for (std::size_t n = 0; n <= 49; ++n) {
+        ByteString bytes(n);
+        std::string expected;
+        for (std::size_t i = 1; i <= n; ++i) {
+            bytes[i - 1] = static_cast<std::uint8_t>(0xF0 + i);
+            expected += BytesToHex(Bytes(&bytes[i - 1], 1)) + " ";
+            expected += i % 4 == 0 ? " " : "";
+            expected += i % 8 == 0 ? " " : "";
+            expected += i % 16 == 0 && i < n ? "|\r\n" : "";
+        }
+        EXPECT_EQ(BytesToSpacedHex(bytes, "|\r\n"), expected) << n << " bytes";
+    }
+}
+
 TEST(HexPairValue, IsLenient) {
     const struct {
         std::string text;
