@@ -203,6 +203,32 @@ template <bool Square> void BM_MontKernel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// OpenSSL's Montgomery product and square (BN_mod_mul_montgomery) on the same kind of numbers.
+template <bool Square> void BM_MontKernel_OpenSSL(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::mt19937_64 rng(n);
+    ByteString m(n * 8), a(n * 8), b(n * 8);
+    for (std::size_t i = 0; i < n * 8; ++i) {
+        m[i] = static_cast<std::uint8_t>(rng());
+        a[i] = static_cast<std::uint8_t>(rng());
+        b[i] = static_cast<std::uint8_t>(rng());
+    }
+    m.front() |= 1;
+    m.back() |= 0x80;
+    a.back() &= 0x7F;
+    b.back() &= 0x7F;
+    const Bn bm = BnFromLittle(m), ba = BnFromLittle(a), bb = BnFromLittle(b);
+    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    BN_MONT_CTX* mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, bm.get(), ctx.get());
+    for (auto _ : state) {
+        BN_mod_mul_montgomery(ba.get(), ba.get(), Square ? ba.get() : bb.get(), mont, ctx.get());
+        benchmark::DoNotOptimize(ba.get());
+    }
+    BN_MONT_CTX_free(mont);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void KernelArgs(benchmark::internal::Benchmark* b) {
     for (const int n : {2, 4, 8, 16, 32, 12}) {
         for (const int path : {0, 1}) {
@@ -213,6 +239,8 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_TEMPLATE(BM_MontKernel, false)->Apply(KernelArgs);
 BENCHMARK_TEMPLATE(BM_MontKernel, true)->Apply(KernelArgs);
+BENCHMARK_TEMPLATE(BM_MontKernel_OpenSSL, false)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_TEMPLATE(BM_MontKernel_OpenSSL, true)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK(BM_ModPower_Ours)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModPower_OpenSSL)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomPrime_Ours)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -6,7 +6,7 @@
 #include "rsa/bigint_mont.h"
 
 #include <algorithm>
-#include <type_traits>
+#include <cstring>
 
 namespace rz {
 
@@ -47,54 +47,72 @@ void Montgomery::FromMont(Limb* r, const Limb* a) const {
 
 namespace {
 
-constexpr std::size_t kSelectMaxLimbs = 16;
+constexpr std::size_t kMaxWindow = 6;
+constexpr std::size_t kSelectBlock = 8; // four pairs of limbs
 
 bool ExponentBit(const Limb* e, std::size_t k) {
     return ((e[k / 64] >> (k % 64)) & 1) != 0;
 }
 
-// out = entry idx of the table, read by touching every entry alike. With a fixed limb count the
-// entry being gathered stays in registers.
-template <class N>
-void SelectEntryT(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, N n, Limb idx) {
-    Limb acc[kSelectMaxLimbs] = {};
-    for (std::size_t k = 0; k < entries; ++k) {
-        const Limb diff = static_cast<Limb>(k) ^ idx;
-        const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
-        const Limb* entry = table + k * n;
-        for (std::size_t i = 0; i < n; ++i) {
-            acc[i] |= entry[i] & mask;
-        }
+// Window width by exponent length: each step up halves the multiplications of the run at the cost of
+// twice the table, built once and scanned whole at every window.
+std::size_t WindowBits(std::size_t ebits) {
+    if (ebits <= 32) {
+        return 1;
     }
-    std::copy(acc, acc + n, out);
-    // Clear the gathered entry from the stack; the empty asm keeps the stores.
-    std::fill(acc, acc + n, Limb{0});
-    asm volatile("" : : "r"(acc) : "memory");
+    if (ebits <= 96) {
+        return 3;
+    }
+    if (ebits <= 320) {
+        return 4;
+    }
+    return ebits <= 1536 ? 5 : kMaxWindow;
 }
 
-void SelectEntry(Limb* out, const Limb* table, std::size_t entries, std::size_t n, Limb idx) {
-    switch (n) {
-    case 4:
-        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 4>{}, idx);
-        return;
-    case 8:
-        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 8>{}, idx);
-        return;
-    case 16:
-        SelectEntryT(out, table, entries, std::integral_constant<std::size_t, 16>{}, idx);
-        return;
-    default:
-        break;
-    }
-    std::fill(out, out + n, Limb{0});
+// Two limbs as one vector, for the table scan.
+using LimbPair = Limb __attribute__((vector_size(16)));
+
+// out = entry idx of the table, read by touching every entry alike. Eight limbs at a time are gathered
+// in vector registers over all entries.
+void SelectEntry(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, std::size_t n,
+                 Limb idx) {
+    LimbPair masks[std::size_t{1} << kMaxWindow];
     for (std::size_t k = 0; k < entries; ++k) {
         const Limb diff = static_cast<Limb>(k) ^ idx;
         const Limb mask = ((diff | (0 - diff)) >> 63) - 1;
-        const Limb* entry = table + k * n;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] |= entry[i] & mask;
-        }
+        masks[k] = LimbPair{mask, mask};
     }
+    std::size_t i = 0;
+    for (; i + kSelectBlock <= n; i += kSelectBlock) {
+        // Four named accumulators, so that they stay in registers.
+        LimbPair acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
+        const Limb* entry = table + i;
+        for (std::size_t k = 0; k < entries; ++k, entry += n) {
+            LimbPair v0, v1, v2, v3;
+            std::memcpy(&v0, entry, sizeof v0);
+            std::memcpy(&v1, entry + 2, sizeof v1);
+            std::memcpy(&v2, entry + 4, sizeof v2);
+            std::memcpy(&v3, entry + 6, sizeof v3);
+            acc0 |= v0 & masks[k];
+            acc1 |= v1 & masks[k];
+            acc2 |= v2 & masks[k];
+            acc3 |= v3 & masks[k];
+        }
+        std::memcpy(out + i, &acc0, sizeof acc0);
+        std::memcpy(out + i + 2, &acc1, sizeof acc1);
+        std::memcpy(out + i + 4, &acc2, sizeof acc2);
+        std::memcpy(out + i + 6, &acc3, sizeof acc3);
+    }
+    for (; i < n; ++i) {
+        Limb acc = 0;
+        for (std::size_t k = 0; k < entries; ++k) {
+            acc |= table[k * n + i] & masks[k][0];
+        }
+        out[i] = acc;
+    }
+    // The masks tell the index: clear them from the stack; the empty asm keeps the stores.
+    std::fill(masks, masks + entries, LimbPair{});
+    asm volatile("" : : "r"(masks) : "memory");
 }
 
 } // namespace
@@ -107,7 +125,7 @@ void MontPower(const Montgomery& ctx, const Limb* base, const Limb* e, std::size
     }
     // Fixed windows with a multiplication for every window and a table read that touches every
     // entry, so that the run does not depend on the exponent's bits beyond its length.
-    const std::size_t w = ebits <= 32 ? 1 : (ebits <= 768 ? 4 : 5);
+    const std::size_t w = WindowBits(ebits);
     const std::size_t entries = std::size_t{1} << w;
     Scratch table(entries * n);
     std::copy(ctx.One(), ctx.One() + n, table.data());
