@@ -11,15 +11,25 @@ namespace rz {
 
 namespace {
 
-// One step of each round; F, G, H and I as in RFC 1321 (F and G in their cheaper equivalent forms).
+// One step of each round, written so that the newest word b enters as late as possible: the message
+// word, the constant and every term without b are added to a first, so that the chain through b is
+// only the terms with b, the rotation and the final addition. F, G, H and I as in RFC 1321.
 #define RZ_MD5_STEP(f, a, b, c, d, x, t, s)                                                                  \
-    a += f(b, c, d) + (x) + (t);                                                                             \
+    a += (x) + (t);                                                                                          \
+    f(a, b, c, d);                                                                                           \
     a = std::rotl(a, s) + b;
 
-#define RZ_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define RZ_MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
-#define RZ_MD5_H(x, y, z) ((x) ^ (y) ^ (z))
-#define RZ_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+// F = (b & c) | (~b & d) = d ^ (b & (c ^ d)).
+#define RZ_MD5_F(a, b, c, d) a += (d) ^ ((b) & ((c) ^ (d)));
+// G = (b & d) | (c & ~d): the two terms never share a bit, so each is added on its own and the one
+// without b goes first.
+#define RZ_MD5_G(a, b, c, d)                                                                                 \
+    a += (c) & ~(d);                                                                                         \
+    a += (b) & (d);
+// H = b ^ c ^ d with c ^ d formed ahead of b.
+#define RZ_MD5_H(a, b, c, d) a += (b) ^ ((c) ^ (d));
+// I = c ^ (b | ~d).
+#define RZ_MD5_I(a, b, c, d) a += (c) ^ ((b) | ~(d));
 
 } // namespace
 

@@ -15,6 +15,13 @@ namespace rz::detail {
 
 namespace {
 
+// Sixteen message bytes as four words in the order the instructions take, loaded unrolled so that
+// they stay in registers.
+RZ_SHA_TARGET __attribute__((always_inline)) inline __m128i LoadSwapped(const std::uint8_t* p,
+                                                                        __m128i order) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), order);
+}
+
 // Rounds 4g to 4g+3 with the SHA instructions; the four message registers rotate, and each group
 // advances the schedule of the groups one to three ahead of it.
 template <int G>
@@ -56,11 +63,8 @@ RZ_SHA_TARGET void Sha1CompressShaNi(std::array<std::uint32_t, 5>& h, const std:
     for (; count > 0; --count, blocks += 64) {
         const __m128i abcdSaved = abcd;
         const __m128i eSaved = eStart;
-        __m128i m[4];
-        for (int i = 0; i < 4; ++i) {
-            m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)),
-                                    byteSwap);
-        }
+        __m128i m[4] = {LoadSwapped(blocks, byteSwap), LoadSwapped(blocks + 16, byteSwap),
+                        LoadSwapped(blocks + 32, byteSwap), LoadSwapped(blocks + 48, byteSwap)};
         __m128i e[2] = {eStart, _mm_setzero_si128()};
         Sha1NiGroups(std::make_integer_sequence<int, 20>{}, abcd, e, m);
         // After group 19 the next E sits in e[0].
@@ -112,11 +116,8 @@ RZ_SHA_TARGET void Sha256CompressShaNi(std::array<std::uint32_t, 8>& h, const st
     for (; count > 0; --count, blocks += 64) {
         const __m128i abefSaved = abef;
         const __m128i cdghSaved = cdgh;
-        __m128i m[4];
-        for (int i = 0; i < 4; ++i) {
-            m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)),
-                                    byteSwap);
-        }
+        __m128i m[4] = {LoadSwapped(blocks, byteSwap), LoadSwapped(blocks + 16, byteSwap),
+                        LoadSwapped(blocks + 32, byteSwap), LoadSwapped(blocks + 48, byteSwap)};
         Sha256NiGroups(std::make_integer_sequence<int, 16>{}, abef, cdgh, m);
         abef = _mm_add_epi32(abef, abefSaved);
         cdgh = _mm_add_epi32(cdgh, cdghSaved);
