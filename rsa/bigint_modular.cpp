@@ -63,7 +63,7 @@ std::size_t WindowBits(std::size_t ebits) {
     if (ebits <= 96) {
         return 3;
     }
-    if (ebits <= 320) {
+    if (ebits <= 640) {
         return 4;
     }
     return ebits <= 1536 ? 5 : kMaxWindow;

@@ -86,6 +86,39 @@ RZ_MULX void MontSqrMulx(Limb* r, const Limb* a, const Limb* m, Limb inv, std::s
     ReduceMulx(r, t, m, inv, n);
 }
 
+// r = t[0..N) + top * R - m when that is not negative, else t[0..N), as detail::FinalSubtract: one
+// subtraction chain into r, then a pick by mask. r may not alias t.
+template <std::size_t N>
+RZ_MULX inline void FinalSubtractFixed(Limb* r, const Limb* t, Limb top, const Limb* m) {
+    Limb x;
+    Limb mask = top;
+    // clang-format off
+    asm volatile("mov (%[t]), %[x]\n\t"
+                 "sub (%[m]), %[x]\n\t"
+                 "mov %[x], (%[r])\n\t"
+                 ".set rzj, 1\n\t"
+                 ".rept %c[n] - 1\n\t"
+                 "mov 8*rzj(%[t]), %[x]\n\t"
+                 "sbb 8*rzj(%[m]), %[x]\n\t"
+                 "mov %[x], 8*rzj(%[r])\n\t"
+                 ".set rzj, rzj + 1\n\t"
+                 ".endr\n\t"
+                 // top - borrow: 0 keeps the difference, all ones keeps t.
+                 "sbb $0, %[mask]\n\t"
+                 ".set rzj, 0\n\t"
+                 ".rept %c[n]\n\t"
+                 "mov 8*rzj(%[t]), %[x]\n\t"
+                 "xor 8*rzj(%[r]), %[x]\n\t"
+                 "and %[mask], %[x]\n\t"
+                 "xor %[x], 8*rzj(%[r])\n\t"
+                 ".set rzj, rzj + 1\n\t"
+                 ".endr\n\t"
+                 : [x] "=&r"(x), [mask] "+&r"(mask)
+                 : [r] "r"(r), [t] "r"(t), [m] "r"(m), [n] "i"(N)
+                 : "cc", "memory");
+    // clang-format on
+}
+
 // The fixed-size kernels below are unrolled by the assembler: .rept repeats a pair of steps, and the
 // symbols rzj and rzi count limbs. Each step multiplies x (in rdx) by b[j], adds t[j] on the ADCX chain
 // and the high half of the previous product on the ADOX chain, stores t[j] and keeps its own high half
@@ -167,7 +200,7 @@ template <std::size_t N> RZ_MULX inline void ReduceMulxFixed(Limb* r, Limb* t, c
         top = static_cast<Limb>(w >> 64);
         u = next;
     }
-    detail::FinalSubtract(r, t + N, top, m, Fixed<N>{});
+    FinalSubtractFixed<N>(r, t + N, top, m);
 }
 
 // t[0..2N) holds the products below the diagonal of a * a; it becomes a * a. Each turn doubles t[2i]
