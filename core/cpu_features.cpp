@@ -21,9 +21,23 @@ constexpr unsigned kPclmul = 1u << 1;
 constexpr unsigned kBmi2 = 1u << 8;
 constexpr unsigned kAdx = 1u << 19;
 constexpr unsigned kShaNi = 1u << 29;
+constexpr unsigned kOsXsave = 1u << 27;
+constexpr unsigned kAvx = 1u << 28;
+constexpr unsigned kAvx2 = 1u << 5;
 
 bool Has(unsigned word, unsigned bits) {
     return (word & bits) == bits;
+}
+
+// The system saves the SSE and AVX register state (XCR0 bits 1 and 2).
+bool YmmStateEnabled(unsigned leaf1c) {
+    if (!Has(leaf1c, kOsXsave | kAvx)) {
+        return false;
+    }
+    unsigned lo = 0;
+    unsigned hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (lo & 6u) == 6u;
 }
 #endif
 
@@ -46,6 +60,8 @@ bool Detect(CpuFeature feature) {
         return Has(leaf7b, kBmi2 | kAdx);
     case CpuFeature::Clmul:
         return Has(leaf1c, kPclmul | kSse41);
+    case CpuFeature::Avx2:
+        return Has(leaf7b, kAvx2) && YmmStateEnabled(leaf1c);
     }
 #else
     (void)feature;
@@ -53,22 +69,22 @@ bool Detect(CpuFeature feature) {
     return false;
 }
 
-constexpr std::size_t kFeatures = 4;
+constexpr std::size_t kFeatures = 5;
 
 std::size_t IndexOf(CpuFeature feature) {
     return static_cast<std::size_t>(feature);
 }
 
 const std::array<bool, kFeatures>& Supported() {
-    static const std::array<bool, kFeatures> supported = {Detect(CpuFeature::Aes), Detect(CpuFeature::Sha),
-                                                          Detect(CpuFeature::MulxAdx),
-                                                          Detect(CpuFeature::Clmul)};
+    static const std::array<bool, kFeatures> supported = {
+        Detect(CpuFeature::Aes), Detect(CpuFeature::Sha), Detect(CpuFeature::MulxAdx),
+        Detect(CpuFeature::Clmul), Detect(CpuFeature::Avx2)};
     return supported;
 }
 
 std::array<std::atomic<bool>, kFeatures>& Enabled() {
     static std::array<std::atomic<bool>, kFeatures> enabled = {Supported()[0], Supported()[1], Supported()[2],
-                                                               Supported()[3]};
+                                                               Supported()[3], Supported()[4]};
     return enabled;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The one place that asks the processor what it can do. Every hardware path (the AES and SHA
-// instructions, the MULX/ADX Montgomery kernels, CRC folding) is chosen through CpuHas, so that tests and
-// benchmarks can switch a feature off and compare both paths.
+// instructions, the MULX/ADX Montgomery kernels, CRC folding, the AVX2 table scan) is chosen through CpuHas,
+// so that tests and benchmarks can switch a feature off and compare both paths.
 
 // Defined where the x86 kernels (the *_x86.cpp files) are compiled in.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -16,6 +16,7 @@ enum class CpuFeature {
     Sha,     // the SHA extensions with SSE4.1 and SSSE3
     MulxAdx, // BMI2 (MULX) and ADX (ADCX/ADOX)
     Clmul,   // carry-less multiplication (PCLMULQDQ) with SSE4.1
+    Avx2,    // AVX2 with the 256-bit registers enabled by the system
 };
 
 // True when the processor has the feature, whatever its setting.

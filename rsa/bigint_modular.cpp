@@ -1,5 +1,6 @@
 // Modular power (Montgomery multiplication for odd moduli) and modular inverse of TBigInt.
 #include "rsa/bigint_modular.h"
+#include "core/cpu_features.h"
 #include "core/errors.h"
 #include "rsa/bigint.h"
 #include "rsa/bigint_limbs.h"
@@ -76,6 +77,12 @@ using LimbPair = Limb __attribute__((vector_size(16)));
 // in vector registers over all entries.
 void SelectEntry(Limb* __restrict out, const Limb* __restrict table, std::size_t entries, std::size_t n,
                  Limb idx) {
+#ifdef RZ_X86_KERNELS
+    if (CpuHas(CpuFeature::Avx2)) {
+        detail::SelectEntryAvx2(out, table, entries, n, idx);
+        return;
+    }
+#endif
     LimbPair masks[std::size_t{1} << kMaxWindow];
     for (std::size_t k = 0; k < entries; ++k) {
         const Limb diff = static_cast<Limb>(k) ^ idx;

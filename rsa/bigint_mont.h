@@ -61,6 +61,10 @@ template <class N> inline void FinalSubtract(Limb* r, const Limb* t, Limb top, c
 // The MULX/ADX kernels for n limbs (bigint_mont_x86.cpp).
 MontKernels MulxMontKernels(std::size_t n);
 
+// out[0..n) = entry idx of a table of entries runs of n limbs, read by touching every entry alike, on
+// the AVX2 instructions (bigint_mont_x86.cpp).
+void SelectEntryAvx2(Limb* out, const Limb* table, std::size_t entries, std::size_t n, Limb idx);
+
 } // namespace detail
 
 } // namespace rz::limbs

@@ -5,6 +5,8 @@
 
 #ifdef RZ_X86_KERNELS
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -279,6 +281,62 @@ MontKernels MulxMontKernels(std::size_t n) {
         return {MontMulMulxFixed<32>, MontSqrMulxFixed<32>};
     default:
         return {MontMulMulx, MontSqrMulx};
+    }
+}
+
+namespace {
+
+// acc[0..B) |= the B quarters at p when mask is all ones; B = 1, 2 or 4 registers of four limbs.
+template <std::size_t B>
+__attribute__((target("avx2"), always_inline)) inline void GatherBlock(__m256i (&acc)[B], const Limb* p,
+                                                                       __m256i mask) {
+    for (std::size_t j = 0; j < B; ++j) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * j));
+        acc[j] = _mm256_or_si256(acc[j], _mm256_and_si256(v, mask));
+    }
+}
+
+// Limbs [i, i + 4B) of every entry; the mask of entry k is k == idx in every lane.
+template <std::size_t B>
+__attribute__((target("avx2"))) void SelectBlock(Limb* out, const Limb* table, std::size_t entries,
+                                                 std::size_t n, __m256i want) {
+    __m256i acc[B];
+    for (auto& a : acc) {
+        a = _mm256_setzero_si256();
+    }
+    __m256i k = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi64x(1);
+    for (std::size_t e = 0; e < entries; ++e, table += n) {
+        GatherBlock<B>(acc, table, _mm256_cmpeq_epi64(k, want));
+        k = _mm256_add_epi64(k, one);
+    }
+    for (std::size_t j = 0; j < B; ++j) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), acc[j]);
+    }
+}
+
+} // namespace
+
+__attribute__((target("avx2"))) void SelectEntryAvx2(Limb* out, const Limb* table, std::size_t entries,
+                                                     std::size_t n, Limb idx) {
+    const __m256i want = _mm256_set1_epi64x(static_cast<long long>(idx));
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        SelectBlock<4>(out + i, table + i, entries, n, want);
+    }
+    for (; i + 8 <= n; i += 8) {
+        SelectBlock<2>(out + i, table + i, entries, n, want);
+    }
+    for (; i + 4 <= n; i += 4) {
+        SelectBlock<1>(out + i, table + i, entries, n, want);
+    }
+    for (; i < n; ++i) {
+        Limb acc = 0;
+        for (std::size_t k = 0; k < entries; ++k) {
+            const Limb diff = static_cast<Limb>(k) ^ idx;
+            acc |= table[k * n + i] & (((diff | (0 - diff)) >> 63) - 1);
+        }
+        out[i] = acc;
     }
 }
 

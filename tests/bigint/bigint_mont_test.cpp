@@ -118,13 +118,35 @@ protected:
 
     std::string Seed() const { return test::SeedTrace(m_seed); }
 
+    void PowersMatchOpenSsl(const std::string& scan);
+
     const std::uint64_t m_seed = test::TestSeed();
     std::mt19937_64 m_rng;
     test::BnCtx m_ctx;
 };
 
-// b^e mod m through MontPower and the way back, against BN_mod_exp.
+// Switches AVX2 off for its lifetime when asked to, and back to what it was.
+class Avx2Setting {
+public:
+    explicit Avx2Setting(bool on) : m_previous(CpuUse(CpuFeature::Avx2, on)) {}
+    Avx2Setting(const Avx2Setting&) = delete;
+    Avx2Setting& operator=(const Avx2Setting&) = delete;
+    ~Avx2Setting() { CpuUse(CpuFeature::Avx2, m_previous); }
+
+private:
+    bool m_previous;
+};
+
+// b^e mod m through MontPower and the way back, against BN_mod_exp; the table is read with and
+// without AVX2.
 TEST_F(MontKernels, PowerMatchesOpenSsl) {
+    for (const bool avx2 : {true, false}) {
+        const Avx2Setting setting(avx2);
+        PowersMatchOpenSsl(avx2 && CpuSupports(CpuFeature::Avx2) ? "AVX2 table scan" : "portable table scan");
+    }
+}
+
+void MontKernels::PowersMatchOpenSsl(const std::string& scan) {
     for (const std::size_t n : kLimbCounts) {
         for (const MontPath path : Paths()) {
             for (int round = 0; round < 6; ++round) {
@@ -147,8 +169,8 @@ TEST_F(MontKernels, PowerMatchesOpenSsl) {
                 const Bn r(BN_new());
                 ASSERT_EQ(BN_mod_exp(r.get(), ToBn(b).get(), ToBn(e).get(), ToBn(m).get(), m_ctx.get()), 1);
                 EXPECT_EQ(Hex(ours), Hex(FromBn(r.get(), n)))
-                    << Name(path) << ", " << n << " limbs, " << ebits << " exponent bits, m " << Hex(m)
-                    << ", b " << Hex(b) << ", e " << Hex(e) << ", " << Seed();
+                    << Name(path) << ", " << scan << ", " << n << " limbs, " << ebits << " exponent bits, m "
+                    << Hex(m) << ", b " << Hex(b) << ", e " << Hex(e) << ", " << Seed();
             }
         }
     }

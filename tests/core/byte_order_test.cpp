@@ -39,7 +39,7 @@ TEST(ByteOrder, StoresAreTheInverseOfLoadsAndTouchNothingElse) {
 
 TEST(CpuFeatures, SwitchedOffUntilSwitchedBackAndNeverOnWithoutTheProcessor) {
     for (const CpuFeature feature :
-         {CpuFeature::Aes, CpuFeature::Sha, CpuFeature::MulxAdx, CpuFeature::Clmul}) {
+         {CpuFeature::Aes, CpuFeature::Sha, CpuFeature::MulxAdx, CpuFeature::Clmul, CpuFeature::Avx2}) {
         EXPECT_EQ(CpuHas(feature), CpuSupports(feature));
         const bool previous = CpuUse(feature, false);
         EXPECT_EQ(previous, CpuSupports(feature));
