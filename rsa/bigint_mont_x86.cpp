@@ -163,45 +163,61 @@ template <std::size_t L> RZ_MULX inline Limb MulAddRowFixed(Limb* t, const Limb*
     return h0;
 }
 
-// t[0..N) += u * m[0..N) for N >= 2; returns the carry limb and sets next to the new t[1] * inv, the
-// factor of the next row, taken from the register after the second step without disturbing the flags.
-template <std::size_t N>
-RZ_MULX inline Limb ReduceRowFixed(Limb* t, const Limb* m, Limb u, Limb inv, Limb& next) {
+// t[0..2N) becomes t / R mod m in r: N reduction rows in one loop. Each row adds u * m at t[i], where
+// u = t[i] * inv; the next row's factor is taken from t[i + 1] as soon as the second step has written
+// it. The row's carry limb, the carry of the row before (top) and t[i + N] are summed at the row's end
+// on the two carry chains.
+template <std::size_t N> RZ_MULX inline void ReduceMulxFixed(Limb* r, Limb* t, const Limb* m, Limb inv) {
     static_assert(N >= 2);
+    Limb* row = t;
     const Limb* b = m;
     Limb lo;
     Limb h0;
     Limb h1;
+    Limb next;
     Limb junk;
-    Limb factor = u; // a register of its own, not rdx
+    Limb factor = t[0] * inv;
+    Limb top = 0;
+    std::size_t count = N;
     // clang-format off
-    asm volatile("xor %k[h0], %k[h0]\n\t"
+    asm volatile("mov %[u], %%rdx\n"
+                 "1:\n\t"
+                 "xor %k[h0], %k[h0]\n\t"
                  RZ_STEP("0", "h0", "h1")
                  RZ_STEP("1", "h1", "h0")
                  "mov %[inv], %%rdx\n\t"
                  "mulx %[lo], %[nu], %[junk]\n\t"
                  "mov %[u], %%rdx\n\t"
-                 RZ_ROW_STEPS("2")
+                 ".set rzj, 2\n\t"
+                 ".rept %c[pairs]\n\t"
+                 RZ_STEP("rzj", "h0", "h1")
+                 RZ_STEP("(rzj+1)", "h1", "h0")
+                 ".set rzj, rzj + 2\n\t"
+                 ".endr\n\t"
+                 ".if %c[odd]\n\t"
+                 RZ_STEP("rzj", "h0", "h1")
+                 "mov %[h1], %[h0]\n\t"
+                 ".endif\n\t"
+                 // t[i + N] + high half + OF on one chain, + top + CF on the other; the new top
+                 // gathers both carries.
+                 "mov 8*%c[n](%[t]), %[lo]\n\t"
+                 "adox %[h0], %[lo]\n\t"
+                 "adcx %[top], %[lo]\n\t"
+                 "mov %[lo], 8*%c[n](%[t])\n\t"
+                 "mov $0, %k[lo]\n\t"
+                 "mov $0, %k[top]\n\t"
+                 "adcx %[lo], %[top]\n\t"
+                 "adox %[lo], %[top]\n\t"
+                 "lea 8(%[t]), %[t]\n\t"
+                 "mov %[nu], %[u]\n\t"
+                 "mov %[nu], %%rdx\n\t"
+                 "dec %[count]\n\t"
+                 "jnz 1b\n\t"
                  : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [nu] "=&r"(next), [junk] "=&r"(junk),
-                   [u] "+&r"(factor)
-                 : [t] "r"(t), [b] "r"(b), [inv] "r"(inv), "d"(u), [pairs] "i"((N - 2) / 2), [odd] "i"(N % 2)
-                 : "cc", "memory");
+                   [u] "+&r"(factor), [top] "+&r"(top), [t] "+&r"(row), [count] "+&r"(count)
+                 : [b] "r"(b), [inv] "r"(inv), [pairs] "i"((N - 2) / 2), [odd] "i"(N % 2), [n] "i"(N)
+                 : "rdx", "cc", "memory");
     // clang-format on
-    return h0;
-}
-
-// t[0..2N) becomes t / R mod m in r.
-template <std::size_t N> RZ_MULX inline void ReduceMulxFixed(Limb* r, Limb* t, const Limb* m, Limb inv) {
-    Limb top = 0;
-    Limb u = t[0] * inv;
-    for (std::size_t i = 0; i < N; ++i) {
-        Limb next;
-        const Limb c = ReduceRowFixed<N>(t + i, m, u, inv, next);
-        const Wide w = static_cast<Wide>(t[i + N]) + c + top;
-        t[i + N] = static_cast<Limb>(w);
-        top = static_cast<Limb>(w >> 64);
-        u = next;
-    }
     FinalSubtractFixed<N>(r, t + N, top, m);
 }
 
@@ -232,13 +248,36 @@ template <std::size_t N> RZ_MULX inline void DoubleAddSquaresFixed(Limb* t, cons
                  : "rdx", "cc", "memory");
 }
 
+// t[0..2N) = a * b: N rows in one loop, row i adding a[i] * b at t[i] and writing its carry limb to
+// t[i + N].
+template <std::size_t N> RZ_MULX inline void ProductMulxFixed(Limb* t, const Limb* a, const Limb* b) {
+    std::fill(t, t + N, Limb{0});
+    Limb* row = t;
+    Limb lo;
+    Limb h0;
+    Limb h1;
+    std::size_t count = N;
+    // clang-format off
+    asm volatile("1:\n\t"
+                 "mov (%[a]), %%rdx\n\t"
+                 "xor %k[h0], %k[h0]\n\t"
+                 RZ_ROW_STEPS("0")
+                 "mov %[h0], 8*%c[n](%[t])\n\t"
+                 "lea 8(%[a]), %[a]\n\t"
+                 "lea 8(%[t]), %[t]\n\t"
+                 "dec %[count]\n\t"
+                 "jnz 1b\n\t"
+                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [t] "+&r"(row), [a] "+&r"(a),
+                   [count] "+&r"(count)
+                 : [b] "r"(b), [pairs] "i"(N / 2), [odd] "i"(N % 2), [n] "i"(N)
+                 : "rdx", "cc", "memory");
+    // clang-format on
+}
+
 template <std::size_t N>
 RZ_MULX void MontMulMulxFixed(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv, std::size_t,
                               Limb* t) {
-    std::fill(t, t + N, Limb{0});
-    for (std::size_t i = 0; i < N; ++i) {
-        t[i + N] = MulAddRowFixed<N>(t + i, b, a[i]);
-    }
+    ProductMulxFixed<N>(t, a, b);
     ReduceMulxFixed<N>(r, t, m, inv);
 }
 
@@ -286,32 +325,43 @@ MontKernels MulxMontKernels(std::size_t n) {
 
 namespace {
 
-// acc[0..B) |= the B quarters at p when mask is all ones; B = 1, 2 or 4 registers of four limbs.
-template <std::size_t B>
-__attribute__((target("avx2"), always_inline)) inline void GatherBlock(__m256i (&acc)[B], const Limb* p,
-                                                                       __m256i mask) {
-    for (std::size_t j = 0; j < B; ++j) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * j));
-        acc[j] = _mm256_or_si256(acc[j], _mm256_and_si256(v, mask));
-    }
+__attribute__((target("avx2"), always_inline)) inline __m256i Gather(__m256i acc, const Limb* p,
+                                                                     __m256i mask) {
+    return _mm256_or_si256(acc,
+                           _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), mask));
 }
 
-// Limbs [i, i + 4B) of every entry; the mask of entry k is k == idx in every lane.
+// Limbs [0, 4B) of every entry, B = 1, 2 or 4 registers of four limbs, each held in a named register;
+// the mask of entry k is k == idx in every lane.
 template <std::size_t B>
 __attribute__((target("avx2"))) void SelectBlock(Limb* out, const Limb* table, std::size_t entries,
                                                  std::size_t n, __m256i want) {
-    __m256i acc[B];
-    for (auto& a : acc) {
-        a = _mm256_setzero_si256();
-    }
+    static_assert(B == 1 || B == 2 || B == 4);
+    __m256i acc0 = _mm256_setzero_si256();
+    __m256i acc1 = _mm256_setzero_si256();
+    __m256i acc2 = _mm256_setzero_si256();
+    __m256i acc3 = _mm256_setzero_si256();
     __m256i k = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi64x(1);
     for (std::size_t e = 0; e < entries; ++e, table += n) {
-        GatherBlock<B>(acc, table, _mm256_cmpeq_epi64(k, want));
+        const __m256i mask = _mm256_cmpeq_epi64(k, want);
+        acc0 = Gather(acc0, table, mask);
+        if constexpr (B >= 2) {
+            acc1 = Gather(acc1, table + 4, mask);
+        }
+        if constexpr (B == 4) {
+            acc2 = Gather(acc2, table + 8, mask);
+            acc3 = Gather(acc3, table + 12, mask);
+        }
         k = _mm256_add_epi64(k, one);
     }
-    for (std::size_t j = 0; j < B; ++j) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), acc[j]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), acc0);
+    if constexpr (B >= 2) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), acc1);
+    }
+    if constexpr (B == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), acc2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 12), acc3);
     }
 }
 
