@@ -8,7 +8,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace rz::limbs::detail {
 
@@ -122,7 +121,7 @@ RZ_MULX inline void FinalSubtractFixed(Limb* r, const Limb* t, Limb top, const L
 }
 
 // The fixed-size kernels below are unrolled by the assembler: .rept repeats a pair of steps, and the
-// symbols rzj and rzi count limbs. Each step multiplies x (in rdx) by b[j], adds t[j] on the ADCX chain
+// symbols rzi, rzj and rzk count limbs. Each step multiplies x (in rdx) by b[j], adds t[j] on the ADCX chain
 // and the high half of the previous product on the ADOX chain, stores t[j] and keeps its own high half
 // for the next step; h0 and h1 take turns holding that high half.
 // clang-format off
@@ -148,20 +147,28 @@ RZ_MULX inline void FinalSubtractFixed(Limb* r, const Limb* t, Limb top, const L
     "mov $0, %k[lo]\n\t"                                                                                     \
     "adcx %[lo], %[h0]\n\t"                                                                                  \
     "adox %[lo], %[h0]\n\t"
-// clang-format on
 
-// t[0..L) += x * b[0..L); returns the carry limb.
-template <std::size_t L> RZ_MULX inline Limb MulAddRowFixed(Limb* t, const Limb* b, Limb x) {
-    static_assert(L >= 1);
-    Limb lo;
-    Limb h0;
-    Limb h1;
-    asm volatile("xor %k[h0], %k[h0]\n\t" RZ_ROW_STEPS("0")
-                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1)
-                 : [t] "r"(t), [b] "r"(b), "d"(x), [pairs] "i"(L / 2), [odd] "i"(L % 2)
-                 : "cc", "memory");
-    return h0;
-}
+// A first row over a sum of zeros: t[j] = low half of x * b[j] + high half of the one before, on the
+// ADCX chain alone, for j = 0 .. 2 * pairs + odd - 1; the carry limb ends in h0.
+#define RZ_WSTEP(J, PREV, NEXT)                                                                              \
+    "mulx 8*" J "(%[b]), %[lo], %[" NEXT "]\n\t"                                                             \
+    "adcx %[" PREV "], %[lo]\n\t"                                                                            \
+    "mov %[lo], 8*" J "(%[t])\n\t"
+#define RZ_WRITE_ROW                                                                                         \
+    "xor %k[h0], %k[h0]\n\t"                                                                                 \
+    ".set rzj, 0\n\t"                                                                                        \
+    ".rept %c[pairs]\n\t"                                                                                    \
+    RZ_WSTEP("rzj", "h0", "h1")                                                                              \
+    RZ_WSTEP("(rzj+1)", "h1", "h0")                                                                          \
+    ".set rzj, rzj + 2\n\t"                                                                                  \
+    ".endr\n\t"                                                                                              \
+    ".if %c[odd]\n\t"                                                                                        \
+    RZ_WSTEP("rzj", "h0", "h1")                                                                              \
+    "mov %[h1], %[h0]\n\t"                                                                                   \
+    ".endif\n\t"                                                                                             \
+    "mov $0, %k[lo]\n\t"                                                                                     \
+    "adcx %[lo], %[h0]\n\t"
+// clang-format on
 
 // t[0..2N) becomes t / R mod m in r: N reduction rows in one loop. Each row adds u * m at t[i], where
 // u = t[i] * inv; the next row's factor is taken from t[i + 1] as soon as the second step has written
@@ -251,20 +258,22 @@ template <std::size_t N> RZ_MULX inline void DoubleAddSquaresFixed(Limb* t, cons
 // t[0..2N) = a * b: N rows in one loop, row i adding a[i] * b at t[i] and writing its carry limb to
 // t[i + N].
 template <std::size_t N> RZ_MULX inline void ProductMulxFixed(Limb* t, const Limb* a, const Limb* b) {
-    std::fill(t, t + N, Limb{0});
     Limb* row = t;
     Limb lo;
     Limb h0;
     Limb h1;
-    std::size_t count = N;
+    std::size_t count = N - 1;
     // clang-format off
-    asm volatile("1:\n\t"
+    asm volatile("mov (%[a]), %%rdx\n\t"
+                 RZ_WRITE_ROW
+                 "mov %[h0], 8*%c[n](%[t])\n\t"
+                 "1:\n\t"
+                 "lea 8(%[a]), %[a]\n\t"
+                 "lea 8(%[t]), %[t]\n\t"
                  "mov (%[a]), %%rdx\n\t"
                  "xor %k[h0], %k[h0]\n\t"
                  RZ_ROW_STEPS("0")
                  "mov %[h0], 8*%c[n](%[t])\n\t"
-                 "lea 8(%[a]), %[a]\n\t"
-                 "lea 8(%[t]), %[t]\n\t"
                  "dec %[count]\n\t"
                  "jnz 1b\n\t"
                  : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [t] "+&r"(row), [a] "+&r"(a),
@@ -281,19 +290,69 @@ RZ_MULX void MontMulMulxFixed(Limb* r, const Limb* a, const Limb* b, const Limb*
     ReduceMulxFixed<N>(r, t, m, inv);
 }
 
-template <std::size_t N, std::size_t... I>
-RZ_MULX inline void SqrTriangleFixed(Limb* t, const Limb* a, std::index_sequence<I...>) {
-    ((t[I + N] = MulAddRowFixed<N - I - 1>(t + 2 * I + 1, a + I + 1, a[I])), ...);
+// t[0..2N) = the products below the diagonal of a * a, for t of zeros: row i adds a[i] * a[i+1..N) at
+// t[2i+1] and writes its carry limb to t[i+N]; all rows in one block, the assembler counting rows (rzi),
+// factors (rzj) and sum limbs (rzk).
+template <std::size_t N> RZ_MULX inline void SqrTriangleFixed(Limb* t, const Limb* a) {
+    static_assert(N >= 2);
+    t[0] = 0;
+    t[2 * N - 1] = 0;
+    Limb lo;
+    Limb h0;
+    Limb h1;
+    const Limb* factors; // a, and a + 1 during the first row
+    // The first row writes t[1..N] (t + 1, a + 1 in the write row's terms); the others add.
+    // clang-format off
+#define RZ_TSTEP(J, K, PREV, NEXT)                                                                           \
+    "mulx 8*" J "(%[b]), %[lo], %[" NEXT "]\n\t"                                                             \
+    "adcx 8*" K "(%[t]), %[lo]\n\t"                                                                          \
+    "adox %[" PREV "], %[lo]\n\t"                                                                            \
+    "mov %[lo], 8*" K "(%[t])\n\t"
+    asm volatile("mov (%[a]), %%rdx\n\t"
+                 "lea 8(%[a]), %[b]\n\t"
+                 "lea 8(%[t]), %[t]\n\t"
+                 RZ_WRITE_ROW
+                 "mov %[h0], 8*(%c[n]-1)(%[t])\n\t"
+                 "lea -8(%[b]), %[b]\n\t"
+                 "lea -8(%[t]), %[t]\n\t"
+                 ".set rzi, 1\n\t"
+                 ".rept %c[n] - 2\n\t"
+                 "mov 8*rzi(%[b]), %%rdx\n\t"
+                 "xor %k[h0], %k[h0]\n\t"
+                 ".set rzj, rzi + 1\n\t"
+                 ".set rzk, 2 * rzi + 1\n\t"
+                 ".rept (%c[n] - 1 - rzi) >> 1\n\t"
+                 RZ_TSTEP("rzj", "rzk", "h0", "h1")
+                 RZ_TSTEP("(rzj+1)", "(rzk+1)", "h1", "h0")
+                 ".set rzj, rzj + 2\n\t"
+                 ".set rzk, rzk + 2\n\t"
+                 ".endr\n\t"
+                 ".if (%c[n] - 1 - rzi) & 1\n\t"
+                 RZ_TSTEP("rzj", "rzk", "h0", "h1")
+                 "mov %[h1], %[h0]\n\t"
+                 ".endif\n\t"
+                 "mov $0, %k[lo]\n\t"
+                 "adcx %[lo], %[h0]\n\t"
+                 "adox %[lo], %[h0]\n\t"
+                 "mov %[h0], 8*(rzi+%c[n])(%[t])\n\t"
+                 ".set rzi, rzi + 1\n\t"
+                 ".endr\n\t"
+                 : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [t] "+&r"(t), [b] "=&r"(factors)
+                 : [a] "r"(a), [n] "i"(N), [pairs] "i"((N - 1) / 2), [odd] "i"((N - 1) % 2)
+                 : "rdx", "cc", "memory");
+#undef RZ_TSTEP
+    // clang-format on
 }
 
 template <std::size_t N>
 RZ_MULX void MontSqrMulxFixed(Limb* r, const Limb* a, const Limb* m, Limb inv, std::size_t, Limb* t) {
-    std::fill(t, t + 2 * N, Limb{0});
-    SqrTriangleFixed<N>(t, a, std::make_index_sequence<N - 1>{});
+    SqrTriangleFixed<N>(t, a);
     DoubleAddSquaresFixed<N>(t, a);
     ReduceMulxFixed<N>(r, t, m, inv);
 }
 #undef RZ_ROW_STEPS
+#undef RZ_WRITE_ROW
+#undef RZ_WSTEP
 #undef RZ_STEP
 
 #undef RZ_MULX
