@@ -3,6 +3,7 @@
 #include "rsa/bigint_limbs.h"
 #include "rsa/bigint_modular.h"
 #include "rsa/bigint_mont.h"
+#include "tests/support/cpu_path.h"
 #include "tests/support/openssl_oracle.h"
 #include "tests/support/random.h"
 
@@ -125,23 +126,11 @@ protected:
     test::BnCtx m_ctx;
 };
 
-// Switches AVX2 off for its lifetime when asked to, and back to what it was.
-class Avx2Setting {
-public:
-    explicit Avx2Setting(bool on) : m_previous(CpuUse(CpuFeature::Avx2, on)) {}
-    Avx2Setting(const Avx2Setting&) = delete;
-    Avx2Setting& operator=(const Avx2Setting&) = delete;
-    ~Avx2Setting() { CpuUse(CpuFeature::Avx2, m_previous); }
-
-private:
-    bool m_previous;
-};
-
 // b^e mod m through MontPower and the way back, against BN_mod_exp; the table is read with and
 // without AVX2.
 TEST_F(MontKernels, PowerMatchesOpenSsl) {
     for (const bool avx2 : {true, false}) {
-        const Avx2Setting setting(avx2);
+        const test::CpuFeatureSetting setting(CpuFeature::Avx2, avx2);
         PowersMatchOpenSsl(avx2 && CpuSupports(CpuFeature::Avx2) ? "AVX2 table scan" : "portable table scan");
     }
 }

@@ -1,6 +1,7 @@
 // TBigInt against OpenSSL's BIGNUM on random operands drawn from a seeded generator.
 #include "rsa/bigint.h"
 #include "tests/support/bn_oracle.h"
+#include "tests/support/cpu_path.h"
 #include "tests/support/random.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ protected:
     }
 
     std::string Seed() const { return test::SeedTrace(m_seed); }
+
+    void ModPowersMatchOpenSsl(int cases, const std::string& paths);
 
     const std::uint64_t m_seed = test::TestSeed();
     std::mt19937_64 m_rng;
@@ -153,9 +156,28 @@ TEST_F(BigIntOpenSsl, SignedDivisionIsEuclidean) {
     }
 }
 
+// The fastest paths on 1200 cases, then 300 with the MULX/ADX kernels, the AVX2 table scan or both
+// switched off.
 TEST_F(BigIntOpenSsl, ModPowerOddAndEvenModuli) {
-    for (int i = 0; i < 1200; ++i) {
-        const int size = i < 800 ? 40 : 130;
+    struct Paths {
+        bool mulx, avx2;
+        int cases;
+    };
+    for (const Paths paths : {Paths{true, true, 1200}, Paths{false, true, 300}, Paths{true, false, 300},
+                              Paths{false, false, 300}}) {
+        const test::CpuFeatureSetting mulx(CpuFeature::MulxAdx, paths.mulx);
+        const test::CpuFeatureSetting avx2(CpuFeature::Avx2, paths.avx2);
+        ModPowersMatchOpenSsl(paths.cases, std::string("MULX ") + (paths.mulx ? "on" : "off") + ", AVX2 " +
+                                               (paths.avx2 ? "on" : "off"));
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+void BigIntOpenSsl::ModPowersMatchOpenSsl(int cases, const std::string& paths) {
+    for (int i = 0; i < cases; ++i) {
+        const int size = i < cases * 2 / 3 ? 40 : 130;
         const TBigInt b = Operand(size + 10);
         const TBigInt e = Operand(i % 5 == 0 ? 3 : size);
         TBigInt m = Operand(size);
@@ -166,12 +188,25 @@ TEST_F(BigIntOpenSsl, ModPowerOddAndEvenModuli) {
         if (m.IsZero() || m.IsOne()) {
             m.AddByte(2);
         }
+        if (i % 10 == 9) {
+            // Key-sized odd moduli of 512, 1024 and 2048 bits, which have kernels of their own.
+            constexpr int kKeyBytes[] = {64, 128, 256};
+            const int bytes = kKeyBytes[(i / 10) % 3];
+            ByteString top(static_cast<std::size_t>(bytes));
+            for (auto& x : top) {
+                x = static_cast<std::uint8_t>(m_rng());
+            }
+            top.front() |= 1;
+            top.back() |= 0x80;
+            m = TBigInt::FromByteString(top);
+        }
         Bn r(BN_new());
         ASSERT_EQ(BN_mod_exp(r.get(), ToBn(b).get(), ToBn(e).get(), ToBn(m).get(), m_ctx.get()), 1);
         if (e.IsZero()) {
             BN_one(r.get()); // our rule: e = 0 gives one without reduction
         }
-        EXPECT_SAME(TBigInt::ModPower(b, e, m), r.get(), m.IsOdd() ? "modpow odd" : "modpow even");
+        EXPECT_SAME(TBigInt::ModPower(b, e, m), r.get(),
+                    (m.IsOdd() ? "modpow odd, " : "modpow even, ") + paths);
         if (HasFailure()) {
             return;
         }

@@ -24,4 +24,17 @@ private:
     bool m_previous = false;
 };
 
+// Sets a processor feature for its lifetime (never on where the processor lacks it), then restores it.
+class CpuFeatureSetting {
+public:
+    CpuFeatureSetting(CpuFeature feature, bool on) : m_feature(feature), m_previous(CpuUse(feature, on)) {}
+    CpuFeatureSetting(const CpuFeatureSetting&) = delete;
+    CpuFeatureSetting& operator=(const CpuFeatureSetting&) = delete;
+    ~CpuFeatureSetting() { CpuUse(m_feature, m_previous); }
+
+private:
+    CpuFeature m_feature;
+    bool m_previous;
+};
+
 } // namespace rz::test
