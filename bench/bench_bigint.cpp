@@ -3,12 +3,12 @@
 #include "rsa/bigint.h"
 #include "rsa/bigint_mont.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 
 #include <cstdio>
-#include <ctime>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,40 +26,6 @@ struct CtxFree {
     void operator()(BN_CTX* c) const { BN_CTX_free(c); }
 };
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
-
-// CPU seconds per operation of each benchmark, for the summary after the run (CPU time, since the
-// machine is shared and wall time swings with its load).
-std::map<std::string, double>& Timings() {
-    static std::map<std::string, double> timings;
-    return timings;
-}
-
-class Stopwatch {
-public:
-    explicit Stopwatch(std::string name) : m_name(std::move(name)) {}
-    void Start() { m_start = ThreadCpuSeconds(); }
-    void Stop() {
-        m_total += ThreadCpuSeconds() - m_start;
-        ++m_count;
-    }
-    ~Stopwatch() {
-        if (m_count > 0) {
-            Timings()[m_name] = m_total / static_cast<double>(m_count);
-        }
-    }
-
-private:
-    std::string m_name;
-    static double ThreadCpuSeconds() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-    }
-
-    double m_start = 0;
-    double m_total = 0;
-    long m_count = 0;
-};
 
 // A fixed odd modulus with its top bit set, a base below it and an exponent of full length.
 struct PowerInput {
@@ -92,11 +58,8 @@ void BM_ModPower_Ours(benchmark::State& state) {
     const TBigInt m = TBigInt::FromByteString(in.modulus);
     const TBigInt b = TBigInt::FromByteString(in.base);
     const TBigInt e = TBigInt::FromByteString(in.exponent);
-    Stopwatch watch("modpow ours " + std::to_string(bits));
     for (auto _ : state) {
-        watch.Start();
         TBigInt r = TBigInt::ModPower(b, e, m);
-        watch.Stop();
         benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations());
@@ -110,11 +73,8 @@ void BM_ModPower_OpenSSL(benchmark::State& state) {
     const Bn e = BnFromLittle(in.exponent);
     const Bn r(BN_new());
     std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
-    Stopwatch watch("modpow openssl " + std::to_string(bits));
     for (auto _ : state) {
-        watch.Start();
         BN_mod_exp(r.get(), b.get(), e.get(), m.get(), ctx.get());
-        watch.Stop();
         benchmark::DoNotOptimize(r.get());
     }
     state.SetItemsProcessed(state.iterations());
@@ -123,11 +83,8 @@ void BM_ModPower_OpenSSL(benchmark::State& state) {
 // Primes of the given bits with 50 Miller-Rabin iterations, as the window asks for.
 void BM_RandomPrime_Ours(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
-    Stopwatch watch("prime ours " + std::to_string(bits));
     for (auto _ : state) {
-        watch.Start();
         TBigInt p = TBigInt::MakeRandomPrime(bits / 8, 50);
-        watch.Stop();
         benchmark::DoNotOptimize(p);
     }
     state.SetItemsProcessed(state.iterations());
@@ -136,11 +93,8 @@ void BM_RandomPrime_Ours(benchmark::State& state) {
 void BM_RandomPrime_OpenSSL(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
     const Bn p(BN_new());
-    Stopwatch watch("prime openssl " + std::to_string(bits));
     for (auto _ : state) {
-        watch.Start();
         BN_generate_prime_ex(p.get(), bits, 0, nullptr, nullptr, nullptr);
-        watch.Stop();
         benchmark::DoNotOptimize(p.get());
     }
     state.SetItemsProcessed(state.iterations());
@@ -149,9 +103,7 @@ void BM_RandomPrime_OpenSSL(benchmark::State& state) {
 // The arithmetic of one 1024-bit key pair: two 512-bit primes, E and D.
 void BM_KeyPair1024_Ours(benchmark::State& state) {
     const TBigInt one = TBigInt::FromNumber(1);
-    Stopwatch watch("key pair ours 1024");
     for (auto _ : state) {
-        watch.Start();
         TBigInt d;
         for (;;) {
             const TBigInt p = TBigInt::MakeRandomPrime(64, 50);
@@ -165,7 +117,6 @@ void BM_KeyPair1024_Ours(benchmark::State& state) {
                 break;
             }
         }
-        watch.Stop();
         benchmark::DoNotOptimize(d);
     }
     state.SetItemsProcessed(state.iterations());
@@ -237,44 +188,64 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
     }
 }
 
+// Ours and OpenSSL's side by side at each size, so that both meet the same load on a shared machine.
 BENCHMARK_TEMPLATE(BM_MontKernel, false)->Apply(KernelArgs);
 BENCHMARK_TEMPLATE(BM_MontKernel, true)->Apply(KernelArgs);
 BENCHMARK_TEMPLATE(BM_MontKernel_OpenSSL, false)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_TEMPLATE(BM_MontKernel_OpenSSL, true)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK(BM_ModPower_Ours)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ModPower_OpenSSL)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_Ours)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_OpenSSL)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_Ours)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_OpenSSL)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_Ours)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModPower_OpenSSL)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RandomPrime_Ours)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RandomPrime_OpenSSL)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_KeyPair1024_Ours)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void PrintSummary() {
-    const auto& t = Timings();
-    std::printf("\nSummary (CPU time per operation, ours / OpenSSL; above 1 means slower):\n");
-    for (const char* what : {"modpow", "prime"}) {
-        for (const int bits : {512, 1024, 2048}) {
-            const std::string ours = std::string(what) + " ours " + std::to_string(bits);
-            const std::string theirs = std::string(what) + " openssl " + std::to_string(bits);
-            if (t.count(ours) != 0 && t.count(theirs) != 0) {
-                std::printf("  %-7s %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, ratio %.2f\n", what, bits,
-                            t.at(ours) * 1e3, t.at(theirs) * 1e3, t.at(ours) / t.at(theirs));
+// CPU time per operation (the median with --benchmark_repetitions), since the machine is shared and
+// wall time swings with its load.
+void PrintSummary(const rz::bench::RunCollector& runs) {
+    std::printf("\nSummary (CPU time per operation; speed = OpenSSL time / ours, above 1 means faster):\n");
+    for (const int bits : {512, 1024, 2048}) {
+        const std::string arg = "/" + std::to_string(bits);
+        const double ours = runs.Get("BM_ModPower_Ours" + arg).cpuSeconds;
+        const double theirs = runs.Get("BM_ModPower_OpenSSL" + arg).cpuSeconds;
+        if (ours > 0 && theirs > 0) {
+            std::printf("  modpow %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, speed %.2f\n", bits,
+                        ours * 1e3, theirs * 1e3, theirs / ours);
+        }
+    }
+    for (const int bits : {512, 1024}) {
+        const std::string arg = "/" + std::to_string(bits);
+        const double ours = runs.Get("BM_RandomPrime_Ours" + arg).cpuSeconds;
+        const double theirs = runs.Get("BM_RandomPrime_OpenSSL" + arg).cpuSeconds;
+        if (ours > 0 && theirs > 0) {
+            std::printf("  prime  %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, speed %.2f\n", bits,
+                        ours * 1e3, theirs * 1e3, theirs / ours);
+        }
+    }
+    for (const int n : {8, 16, 32}) {
+        for (const char* what : {"false", "true"}) {
+            const std::string args = "/" + std::to_string(n);
+            const double ours = runs.Get(std::string("BM_MontKernel<") + what + ">" + args + "/1").cpuSeconds;
+            const double theirs =
+                runs.Get(std::string("BM_MontKernel_OpenSSL<") + what + ">" + args).cpuSeconds;
+            if (ours > 0 && theirs > 0) {
+                std::printf("  Montgomery %-7s %2d limbs: ours %8.1f ns, OpenSSL %8.1f ns, speed %.2f\n",
+                            std::string(what) == "true" ? "square" : "product", n, ours * 1e9, theirs * 1e9,
+                            theirs / ours);
             }
         }
     }
-    if (t.count("key pair ours 1024") != 0) {
+    if (const double pair = runs.Get("BM_KeyPair1024_Ours").cpuSeconds; pair > 0) {
         std::printf("  1024-bit key pair arithmetic (two 512-bit primes, 50 iterations): %.1f ms\n",
-                    t.at("key pair ours 1024") * 1e3);
+                    pair * 1e3);
     }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return rz::bench::RunAndSummarize(argc, argv, PrintSummary);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ inline std::vector<std::uint8_t> PatternBytes(std::size_t n) {
     return out;
 }
 
-// Console output as usual, and every benchmark's figures kept by its registered name for the
-// ratios printed after the run. With --benchmark_repetitions the median stands for the benchmark.
+// Console output as usual, and every benchmark's figures kept by its registered name (and its
+// arguments, as "name/arg") for the ratios printed after the run. With --benchmark_repetitions the
+// repetition with the least CPU time stands for the benchmark: on a shared machine the slower ones only
+// measure the load of others. When only aggregates are reported, the median stands for it.
 class RunCollector : public benchmark::ConsoleReporter {
 public:
     struct Figures {
@@ -36,13 +39,11 @@ public:
                 continue;
             }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string& name = run.run_name.function_name;
-            if (!median && (run.run_type != Run::RT_Iteration || m_fromMedian.count(name) != 0)) {
+            if (!median && run.run_type != Run::RT_Iteration) {
                 continue;
             }
-            if (median) {
-                m_fromMedian[name] = true;
-            }
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             Figures f;
             if (const auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) {
                 f.bytesPerSecond = it->second.value;
@@ -50,7 +51,15 @@ public:
             const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             f.wallSeconds = run.GetAdjustedRealTime() / unit;
             f.cpuSeconds = run.GetAdjustedCPUTime() / unit;
-            m_figures[name] = f;
+            const auto it = m_figures.find(name);
+            if (median) {
+                if (m_fromRuns.count(name) == 0) {
+                    m_figures[name] = f;
+                }
+            } else if (m_fromRuns.insert(name).second || it == m_figures.end() ||
+                       f.cpuSeconds < it->second.cpuSeconds) {
+                m_figures[name] = f;
+            }
         }
     }
 
@@ -63,7 +72,7 @@ public:
 
 private:
     std::map<std::string, Figures> m_figures;
-    std::map<std::string, bool> m_fromMedian;
+    std::set<std::string> m_fromRuns; // names with figures from single repetitions
 };
 
 // Runs the registered benchmarks with the command line's options, then hands their figures to
