@@ -203,27 +203,30 @@ BENCHMARK(BM_RandomPrime_Ours)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RandomPrime_OpenSSL)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_KeyPair1024_Ours)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// CPU time per operation (the median with --benchmark_repetitions), since the machine is shared and
-// wall time swings with its load.
+// One line of the summary: CPU times of ours and OpenSSL's in milliseconds and OpenSSL's over ours.
+void PrintPair(const rz::bench::RunCollector& runs, const std::string& label, const std::string& ours,
+               const std::string& theirs) {
+    const double a = runs.Get(ours).cpuSeconds;
+    const double b = runs.Get(theirs).cpuSeconds;
+    if (a > 0 && b > 0) {
+        std::printf("  %-16s ours %10.3f ms, OpenSSL %10.3f ms, speed %.2f\n", label.c_str(), a * 1e3,
+                    b * 1e3, b / a);
+    }
+}
+
+// CPU time per operation (the fastest repetition with --benchmark_repetitions), since the machine is
+// shared and wall time swings with its load.
 void PrintSummary(const rz::bench::RunCollector& runs) {
     std::printf("\nSummary (CPU time per operation; speed = OpenSSL time / ours, above 1 means faster):\n");
     for (const int bits : {512, 1024, 2048}) {
         const std::string arg = "/" + std::to_string(bits);
-        const double ours = runs.Get("BM_ModPower_Ours" + arg).cpuSeconds;
-        const double theirs = runs.Get("BM_ModPower_OpenSSL" + arg).cpuSeconds;
-        if (ours > 0 && theirs > 0) {
-            std::printf("  modpow %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, speed %.2f\n", bits,
-                        ours * 1e3, theirs * 1e3, theirs / ours);
-        }
+        PrintPair(runs, "modpow " + std::to_string(bits) + " bits", "BM_ModPower_Ours" + arg,
+                  "BM_ModPower_OpenSSL" + arg);
     }
     for (const int bits : {512, 1024}) {
         const std::string arg = "/" + std::to_string(bits);
-        const double ours = runs.Get("BM_RandomPrime_Ours" + arg).cpuSeconds;
-        const double theirs = runs.Get("BM_RandomPrime_OpenSSL" + arg).cpuSeconds;
-        if (ours > 0 && theirs > 0) {
-            std::printf("  prime  %4d bits: ours %10.3f ms, OpenSSL %10.3f ms, speed %.2f\n", bits,
-                        ours * 1e3, theirs * 1e3, theirs / ours);
-        }
+        PrintPair(runs, "prime " + std::to_string(bits) + " bits", "BM_RandomPrime_Ours" + arg,
+                  "BM_RandomPrime_OpenSSL" + arg);
     }
     for (const int n : {8, 16, 32}) {
         for (const char* what : {"false", "true"}) {

@@ -131,43 +131,32 @@ RZ_MULX inline void FinalSubtractFixed(Limb* r, const Limb* t, Limb top, const L
     "adox %[" PREV "], %[lo]\n\t"                                                                            \
     "mov %[lo], 8*" J "(%[t])\n\t"
 
-// Steps j = START .. START + 2 * pairs + odd - 1; the high half of the last product ends in h0 and the
-// carries of both chains are folded into it.
-#define RZ_ROW_STEPS(START)                                                                                  \
+// Steps j = START .. START + 2 * pairs + odd - 1 of STEP; the high half of the last product ends in h0,
+// with the ADCX chain's carry added.
+#define RZ_PAIRS(STEP, START)                                                                                \
     ".set rzj, " START "\n\t"                                                                                \
     ".rept %c[pairs]\n\t"                                                                                    \
-    RZ_STEP("rzj", "h0", "h1")                                                                               \
-    RZ_STEP("(rzj+1)", "h1", "h0")                                                                           \
+    STEP("rzj", "h0", "h1")                                                                                  \
+    STEP("(rzj+1)", "h1", "h0")                                                                              \
     ".set rzj, rzj + 2\n\t"                                                                                  \
     ".endr\n\t"                                                                                              \
     ".if %c[odd]\n\t"                                                                                        \
-    RZ_STEP("rzj", "h0", "h1")                                                                               \
-    "mov %[h1], %[h0]\n\t"                                                                                   \
-    ".endif\n\t"                                                                                             \
-    "mov $0, %k[lo]\n\t"                                                                                     \
-    "adcx %[lo], %[h0]\n\t"                                                                                  \
-    "adox %[lo], %[h0]\n\t"
-
-// A first row over a sum of zeros: t[j] = low half of x * b[j] + high half of the one before, on the
-// ADCX chain alone, for j = 0 .. 2 * pairs + odd - 1; the carry limb ends in h0.
-#define RZ_WSTEP(J, PREV, NEXT)                                                                              \
-    "mulx 8*" J "(%[b]), %[lo], %[" NEXT "]\n\t"                                                             \
-    "adcx %[" PREV "], %[lo]\n\t"                                                                            \
-    "mov %[lo], 8*" J "(%[t])\n\t"
-#define RZ_WRITE_ROW                                                                                         \
-    "xor %k[h0], %k[h0]\n\t"                                                                                 \
-    ".set rzj, 0\n\t"                                                                                        \
-    ".rept %c[pairs]\n\t"                                                                                    \
-    RZ_WSTEP("rzj", "h0", "h1")                                                                              \
-    RZ_WSTEP("(rzj+1)", "h1", "h0")                                                                          \
-    ".set rzj, rzj + 2\n\t"                                                                                  \
-    ".endr\n\t"                                                                                              \
-    ".if %c[odd]\n\t"                                                                                        \
-    RZ_WSTEP("rzj", "h0", "h1")                                                                              \
+    STEP("rzj", "h0", "h1")                                                                                  \
     "mov %[h1], %[h0]\n\t"                                                                                   \
     ".endif\n\t"                                                                                             \
     "mov $0, %k[lo]\n\t"                                                                                     \
     "adcx %[lo], %[h0]\n\t"
+
+// The steps of a row from START; the carries of both chains end in h0.
+#define RZ_ROW_STEPS(START) RZ_PAIRS(RZ_STEP, START) "adox %[lo], %[h0]\n\t"
+
+// A first row over a sum of zeros: t[j] = low half of x * b[j] + high half of the one before, on the
+// ADCX chain alone; the carry limb ends in h0.
+#define RZ_WSTEP(J, PREV, NEXT)                                                                              \
+    "mulx 8*" J "(%[b]), %[lo], %[" NEXT "]\n\t"                                                             \
+    "adcx %[" PREV "], %[lo]\n\t"                                                                            \
+    "mov %[lo], 8*" J "(%[t])\n\t"
+#define RZ_WRITE_ROW "xor %k[h0], %k[h0]\n\t" RZ_PAIRS(RZ_WSTEP, "0")
 // clang-format on
 
 // t[0..2N) becomes t / R mod m in r: N reduction rows in one loop. Each row adds u * m at t[i], where
@@ -351,6 +340,7 @@ RZ_MULX void MontSqrMulxFixed(Limb* r, const Limb* a, const Limb* m, Limb inv, s
     ReduceMulxFixed<N>(r, t, m, inv);
 }
 #undef RZ_ROW_STEPS
+#undef RZ_PAIRS
 #undef RZ_WRITE_ROW
 #undef RZ_WSTEP
 #undef RZ_STEP
