@@ -144,8 +144,10 @@ DesPage::DesPage(QWidget* parent) : QWidget(parent), m_model(*this) {
 }
 
 DesPage::~DesPage() {
-    if (m_worker.joinable()) {
-        m_worker.join();
+    for (std::thread* worker : {&m_worker, &m_noteWorker}) {
+        if (worker->joinable()) {
+            worker->join();
+        }
     }
 }
 
@@ -307,7 +309,7 @@ void DesPage::BuildNotes() {
     m_dataNotesTimer->setInterval(400);
     connect(m_dataNotesTimer, &QTimer::timeout, this, [this] {
         if (!Running()) {
-            ShowNotes(true);
+            StartDataNote();
         }
     });
 }
@@ -324,8 +326,53 @@ void DesPage::ShowChangedNotes() {
     }
 }
 
+void DesPage::StartDataNote() {
+    if (m_noteWorker.joinable()) {
+        m_noteStale = true;
+        return;
+    }
+    std::function<FieldNote()> source;
+    try {
+        source = m_model.DataNoteSource();
+    } catch (const std::exception&) {
+        return;
+    }
+    m_noteStale = false;
+    const int revision = static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->revision();
+    try {
+        m_noteWorker = std::thread([this, source = std::move(source), revision] {
+            FieldNote note;
+            try {
+                note = source();
+            } catch (const std::exception&) {
+                // A text the model cannot read is reported when an action uses it.
+            }
+            QMetaObject::invokeMethod(
+                this, [this, note = std::move(note), revision] { DataNoteFinished(note, revision); },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        ShowNotes(true);
+    }
+}
+
+void DesPage::DataNoteFinished(const FieldNote& note, int revision) {
+    if (m_noteWorker.joinable()) {
+        m_noteWorker.join();
+    }
+    const bool current =
+        !m_noteStale && revision == static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->revision();
+    m_noteStale = false;
+    if (current) {
+        ShowFieldNote(Memo_Data, note);
+    } else if (DataIsLarge()) {
+        m_dataNotesTimer->start();
+    }
+}
+
 void DesPage::ShowNotes(bool withData) {
     m_notesTimer->stop();
+    m_noteStale = m_noteStale || m_noteWorker.joinable();
     if (withData) {
         m_dataNotesTimer->stop();
     }
@@ -347,20 +394,22 @@ void DesPage::ShowNotes(bool withData) {
     }
     m_adjustParity->setEnabled(canAdjust);
     for (const DesControl field : {TextEdit_KeyA, TextEdit_KeyB, TextEdit_KeyC, TextEdit_IV, Memo_Data}) {
-        if (field == Memo_Data && !withData) {
-            continue;
+        if (field != Memo_Data || withData) {
+            ShowFieldNote(field, notes.Of(field));
         }
-        QWidget* w = Control(field);
-        const FieldNote& note = notes.Of(field);
-        const QString tip = FromLatin1(note.tip);
-        w->setToolTip(tip);
-        w->setAccessibleDescription(tip);
-        const bool bad = note.bad.has_value();
-        if (w->property("badHex").toBool() != bad) {
-            w->setProperty("badHex", bad);
-            w->setStyleSheet(bad ? QStringLiteral("#%1 { border: 2px solid #d00000; }").arg(Latin1Name(field))
-                                 : QString());
-        }
+    }
+}
+
+void DesPage::ShowFieldNote(DesControl field, const FieldNote& note) {
+    QWidget* w = Control(field);
+    const QString tip = FromLatin1(note.tip);
+    w->setToolTip(tip);
+    w->setAccessibleDescription(tip);
+    const bool bad = note.bad.has_value();
+    if (w->property("badHex").toBool() != bad) {
+        w->setProperty("badHex", bad);
+        w->setStyleSheet(bad ? QStringLiteral("#%1 { border: 2px solid #d00000; }").arg(Latin1Name(field))
+                             : QString());
     }
 }
 

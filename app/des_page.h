@@ -39,7 +39,7 @@ public:
     static constexpr int kLargeData = 64 * 1024;
 
     explicit DesPage(QWidget* parent = nullptr);
-    // Waits for a run that is still computing; its result is dropped.
+    // Waits for a run (and a note) that is still computing; its result is dropped.
     ~DesPage() override;
 
     DesPageModel& Model() { return m_model; }
@@ -88,6 +88,10 @@ private:
     void PressDefaultButton();
     void BuildNotes();
     void ShowNotes(bool withData);
+    void ShowFieldNote(DesControl field, const FieldNote& note);
+    // The Data field's note for large data, computed on a thread of its own once typing pauses.
+    void StartDataNote();
+    void DataNoteFinished(const FieldNote& note, int revision);
     // After a change: every note now, the Data field's later when its text is large.
     void ShowChangedNotes();
     bool DataIsLarge() const;
@@ -112,6 +116,9 @@ private:
     QTimer* m_dataNotesTimer = nullptr;
     std::thread m_worker;
     bool m_busy = false;
+    std::thread m_noteWorker;
+    // Set when the notes changed while the Data note was computed: its outcome is stale.
+    bool m_noteStale = false;
     QPointer<QWidget> m_focusBeforeRun;
     QString m_pendingResult;
     qsizetype m_pendingWritten = 0;

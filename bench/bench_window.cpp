@@ -106,7 +106,7 @@ public:
     }
 
     // The slowest of a few keystrokes typed at the end of the data and in its middle, and the
-    // notes of every field (Data's included) afterwards.
+    // longest stall of the event loop in the 1.5 s after the last (the Data field's note).
     std::pair<double, double> Keystroke(std::size_t bytes, std::size_t bytesPerLine) {
         SetData(HexDigits(bytes, bytesPerLine));
         QPlainTextEdit* data = Memo(DesControl::Memo_Data);
@@ -129,10 +129,7 @@ public:
                 worst = std::max(worst, Ms(t));
             }
         }
-        QElapsedTimer t;
-        t.start();
-        m_form.Des().ShowNotes();
-        const double notes = Ms(t);
+        const double notes = LongestStall(1500);
         const QString shown = static_cast<QLabel*>(Control(DesControl::Label_Length))->text();
         Check(shown.startsWith(QString::number(bytes) + QLatin1Char('B')) ||
                   shown.startsWith(QString::number(bytes + 1) + QLatin1Char('B')),
@@ -205,6 +202,27 @@ public:
         return f;
     }
 
+    // Runs the event loop for the time given with a 10 ms heartbeat; the longest gap between beats.
+    static double LongestStall(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(10);
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, static_cast<double>(now - last) / 1e6);
+            last = now;
+        });
+        beat.start();
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return longest;
+    }
+
 private:
     static double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
     static void Check(bool ok, const char* what) {
@@ -257,7 +275,7 @@ int main(int argc, char** argv) {
             if (wanted(part)) {
                 const auto [typed, notes] = bench.Keystroke(bytes, bytesPerLine);
                 std::printf(
-                    "keystroke %6.0f KiB %s: slowest %7.1f ms; the Data note once typing pauses %6.1f ms\n",
+                    "keystroke %6.0f KiB %s: slowest %7.1f ms; longest stall once typing pauses %6.1f ms\n",
                     kib, shape, typed, notes);
                 std::fflush(stdout);
             }

@@ -186,6 +186,21 @@ std::optional<BadPair> FirstBadDataPair(std::string_view text, bool keepBlanks) 
     return std::nullopt;
 }
 
+std::function<FieldNote()> DataNoteSource(const IDesPageView& page, const ModeInfo& mode) {
+    const bool hexForm = page.Checked(RadioButton_DataHex);
+    if (!hexForm || (mode.data != DataForm::ByForm && !mode.hexTextInHexForm)) {
+        return [] { return FieldNote{}; };
+    }
+    return [text = page.TextSource(Memo_Data), keepBlanks = mode.keepsBlanks] {
+        FieldNote note;
+        const std::string data = text();
+        if (const std::optional<BadPair> bad = FirstBadDataPair(data, keepBlanks)) {
+            Flag(note, data, *bad, true, StopsWithConversionError(*bad));
+        }
+        return note;
+    };
+}
+
 DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode, bool withData) {
     DesPageNotes notes;
     const Wiped<std::string> keyA(page.Text(TextEdit_KeyA));
@@ -219,12 +234,8 @@ DesPageNotes NotesOf(const IDesPageView& page, const ModeInfo& mode, bool withDa
         }
     }
 
-    const bool hexForm = page.Checked(RadioButton_DataHex);
-    if (withData && hexForm && (mode.data == DataForm::ByForm || mode.hexTextInHexForm)) {
-        const std::string data = page.Text(Memo_Data);
-        if (const std::optional<BadPair> bad = FirstBadDataPair(data, mode.keepsBlanks)) {
-            Flag(NoteOf(notes, Memo_Data), data, *bad, true, StopsWithConversionError(*bad));
-        }
+    if (withData) {
+        NoteOf(notes, Memo_Data) = DataNoteSource(page, mode)();
     }
 
     if (mode.key != KeyRole::None && !hmac) {

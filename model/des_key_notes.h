@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ std::optional<BadPair> FirstBadPair(std::string_view text);
 // The pair HexToBytes would name in the data text once the run has removed line breaks, and
 // blanks and tabs unless keepBlanks; `start` and `length` point into the text as typed.
 std::optional<BadPair> FirstBadDataPair(std::string_view text, bool keepBlanks);
+
+// The Data field's note for its text under the mode and data form, as a function that computes
+// it later, possibly on another thread.
+std::function<FieldNote()> DataNoteSource(const IDesPageView& page, const ModeInfo& mode);
 
 // The notes for the page's current field texts under the selected operation mode; without the
 // Data field's note unless withData.

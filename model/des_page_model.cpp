@@ -474,6 +474,10 @@ DesPageNotes DesPageModel::Notes(bool withData) const {
     return NotesOf(m_view, Mode(), withData);
 }
 
+std::function<FieldNote()> DesPageModel::DataNoteSource() const {
+    return rz::DataNoteSource(m_view, Mode());
+}
+
 void DesPageModel::AdjustParity(DesControl field) {
     const std::optional<std::string> adjusted = OddParityKeyText(m_view.Text(field));
     if (adjusted && *adjusted != m_view.Text(field)) {

@@ -78,6 +78,8 @@ public:
     // What the page shows beside its fields for their texts now: check values, parity, bad pairs;
     // the Data field's note only when withData.
     DesPageNotes Notes(bool withData = true) const;
+    // The Data field's note, computed when the function is called (on any thread).
+    std::function<FieldNote()> DataNoteSource() const;
     // "Adjust parity" of one key field: a whole key of 16 digits gets odd parity in every byte
     // (its check value stays, as DES ignores those bits); any other text stays as it is.
     void AdjustParity(DesControl field);

@@ -181,6 +181,31 @@ TEST_F(LargeDataTest, ClosingTheWindowDuringARunIsSafe) {
     EXPECT_NE(ReadIni().find("[Main]"), std::string::npos);
 }
 
+TEST_F(LargeDataTest, TheDataNoteOfLargeDataFollowsOnceTypingPauses) {
+    Open();
+    auto* data = Memo("Memo_Data");
+    Page().Model().TypeText(Memo_Data, LargeHex(DesPage::kLargeData * 2));
+    data->moveCursor(QTextCursor::End);
+    Type(data, "0G");
+    const auto noted = [data](bool bad) {
+        return QTest::qWaitFor(
+            [data, bad] {
+                return data->property("badHex").toBool() == bad && data->toolTip().isEmpty() != bad;
+            },
+            60000);
+    };
+    ASSERT_TRUE(noted(true));
+    EXPECT_TRUE(data->toolTip().contains(QStringLiteral("\"0G\""))) << data->toolTip().toStdString();
+    QTest::keyClick(data, Qt::Key_Backspace);
+    EXPECT_TRUE(noted(false));
+    // A form that reads Data as characters has no note.
+    Type(data, "X");
+    ASSERT_TRUE(noted(true));
+    Click("RadioButton_DataASCIIText");
+    EXPECT_TRUE(noted(false));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LargeDataTest, LengthLabelFollowsEveryEdit) {
     Open();
     auto* data = Memo("Memo_Data");
