@@ -70,9 +70,11 @@ public:
     QWidget* Control(DesControl c) { return m_form.Des().Control(c); }
     QPlainTextEdit* Memo(DesControl c) { return static_cast<QPlainTextEdit*>(Control(c)); }
 
-    // Handles what is pending and paints the Data and Result fields.
+    // Handles what is pending (objects left for deletion too, as the main event loop would) and
+    // paints the Data and Result fields.
     void Settle() {
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Memo(DesControl::Memo_Data)->viewport()->repaint();
         Memo(DesControl::Memo_Result)->viewport()->repaint();
         QApplication::processEvents();
@@ -121,6 +123,8 @@ public:
             }
             data->setTextCursor(cursor);
             Settle();
+            // Whatever the new text started (the Data field's note) ends before the typing.
+            LongestStall(1500);
             for (int i = 0; i < 5; ++i) {
                 QElapsedTimer t;
                 t.start();
