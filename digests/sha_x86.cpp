@@ -52,6 +52,20 @@ Sha1NiGroups(std::integer_sequence<int, G...>, __m128i& abcd, __m128i (&e)[2], _
     (Sha1NiGroup<G>(abcd, e, m), ...);
 }
 
+// One block: the chaining value abcd and the next block's E (in the top lane of eStart).
+RZ_SHA_TARGET __attribute__((always_inline)) inline void Sha1NiBlock(__m128i& abcd, __m128i& eStart,
+                                                                     const std::uint8_t* p, __m128i order) {
+    const __m128i abcdSaved = abcd;
+    const __m128i eSaved = eStart;
+    __m128i m[4] = {LoadSwapped(p, order), LoadSwapped(p + 16, order), LoadSwapped(p + 32, order),
+                    LoadSwapped(p + 48, order)};
+    __m128i e[2] = {eStart, _mm_setzero_si128()};
+    Sha1NiGroups(std::make_integer_sequence<int, 20>{}, abcd, e, m);
+    // After group 19 the next E sits in e[0].
+    eStart = _mm_sha1nexte_epu32(e[0], eSaved);
+    abcd = _mm_add_epi32(abcd, abcdSaved);
+}
+
 } // namespace
 
 RZ_SHA_TARGET void Sha1CompressShaNi(std::array<std::uint32_t, 5>& h, const std::uint8_t* blocks,
@@ -60,16 +74,12 @@ RZ_SHA_TARGET void Sha1CompressShaNi(std::array<std::uint32_t, 5>& h, const std:
     const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
     __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h.data())), 0x1B);
     __m128i eStart = _mm_set_epi32(static_cast<int>(h[4]), 0, 0, 0);
-    for (; count > 0; --count, blocks += 64) {
-        const __m128i abcdSaved = abcd;
-        const __m128i eSaved = eStart;
-        __m128i m[4] = {LoadSwapped(blocks, byteSwap), LoadSwapped(blocks + 16, byteSwap),
-                        LoadSwapped(blocks + 32, byteSwap), LoadSwapped(blocks + 48, byteSwap)};
-        __m128i e[2] = {eStart, _mm_setzero_si128()};
-        Sha1NiGroups(std::make_integer_sequence<int, 20>{}, abcd, e, m);
-        // After group 19 the next E sits in e[0].
-        eStart = _mm_sha1nexte_epu32(e[0], eSaved);
-        abcd = _mm_add_epi32(abcd, abcdSaved);
+    for (; count >= 2; count -= 2, blocks += 128) {
+        Sha1NiBlock(abcd, eStart, blocks, byteSwap);
+        Sha1NiBlock(abcd, eStart, blocks + 64, byteSwap);
+    }
+    if (count != 0) {
+        Sha1NiBlock(abcd, eStart, blocks, byteSwap);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(h.data()), _mm_shuffle_epi32(abcd, 0x1B));
     h[4] = static_cast<std::uint32_t>(_mm_extract_epi32(eStart, 3));
