@@ -1,5 +1,7 @@
 // Hexadecimal text in and out on 16 MiB of data, ours beside OpenSSL's hex conversions in the same
-// run, with our/OpenSSL throughput ratios after the run (figures per byte of data).
+// run, with our/OpenSSL throughput ratios after the run (figures per byte of data). The "portable"
+// rows run ours with the AVX2 kernels switched off.
+#include "core/cpu_features.h"
 #include "core/hex.h"
 
 #include "bench/bench_support.h"
@@ -35,8 +37,20 @@ template <class Convert> void Run(benchmark::State& state, Convert convert) {
     SetBytes(state);
 }
 
+// Ours on the portable loops.
+template <void (*Ours)(benchmark::State&)> void Portable(benchmark::State& state) {
+    const bool previous = rz::CpuUse(rz::CpuFeature::Avx2, false);
+    Ours(state);
+    rz::CpuUse(rz::CpuFeature::Avx2, previous);
+}
+
 void HexToBytesOurs(benchmark::State& state) {
     Run(state, [] { return rz::HexToBytes(HexText()); });
+}
+
+// Text as the command line's result is: sixteen spaced bytes a line.
+void BytesToSpacedHexOurs(benchmark::State& state) {
+    Run(state, [] { return rz::BytesToSpacedHex(Data(), "\r\n"); });
 }
 
 // OpenSSL's conversions into a result allocated at each run, as ours is.
@@ -66,16 +80,25 @@ void BytesToHexOpenSsl(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("HexToBytes/Rizazovi", HexToBytesOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HexToBytes/portable", Portable<HexToBytesOurs>)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HexToBytes/OpenSSL", HexToBytesOpenSsl)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BytesToHex/Rizazovi", BytesToHexOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BytesToHex/portable", Portable<BytesToHexOurs>)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BytesToHex/OpenSSL", BytesToHexOpenSsl)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BytesToSpacedHex/Rizazovi", BytesToSpacedHexOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BytesToSpacedHex/portable", Portable<BytesToSpacedHexOurs>)
+        ->Unit(benchmark::kMillisecond);
     return rz::bench::RunAndSummarize(argc, argv, [](const rz::bench::RunCollector& runs) {
         std::printf("\n%-12s %12s %14s %10s\n", "16 MiB", "ours MB/s", "OpenSSL MB/s", "ours/OSSL");
         for (const char* name : {"HexToBytes", "BytesToHex"}) {
             const double ours = runs.Rate(std::string(name) + "/Rizazovi");
             const double openssl = runs.Rate(std::string(name) + "/OpenSSL");
             if (openssl > 0) {
-                std::printf("%-12s %12.1f %14.1f %10.3f\n", name, ours / 1e6, openssl / 1e6, ours / openssl);
+                std::printf("%-12s %12.1f %14.1f %10.3f  (portable %.1f MB/s)\n", name, ours / 1e6,
+                            openssl / 1e6, ours / openssl, runs.Rate(std::string(name) + "/portable") / 1e6);
             }
         }
     });

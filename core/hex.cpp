@@ -1,6 +1,8 @@
 #include "core/hex.h"
 
+#include "core/cpu_features.h"
 #include "core/errors.h"
+#include "core/hex_x86.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +45,13 @@ constexpr std::array<std::array<char, 2>, 256> MakeDigitPairs() {
 }
 constexpr std::array<std::array<char, 2>, 256> kDigitPairs = MakeDigitPairs();
 
+#ifdef RZ_X86_KERNELS
+// The vector kernels where the processor has them.
+bool UseAvx2() {
+    return CpuHas(CpuFeature::Avx2);
+}
+#endif
+
 } // namespace
 
 bool IsHexDigit(char c) {
@@ -80,8 +89,9 @@ constexpr std::array<std::array<std::uint8_t, 256>, 3> kClasses = {MakeClasses(H
 
 HexDecoder::HexDecoder(HexSkip skip) : m_classes(&kClasses[static_cast<std::size_t>(skip)]) {}
 
-// Pairs of digits go through the fast branch; anything else takes the careful one, which finds the
-// pair's second character past skipped ones and names the pair when either is bad.
+// Runs of digits go through the vector kernel and pairs of digits through the fast branch; anything
+// else takes the careful one, which finds the pair's second character past skipped ones and names the
+// pair when either is bad.
 std::size_t HexDecoder::Add(std::string_view piece, std::uint8_t* out) {
     const std::array<std::uint8_t, 256>& classes = *m_classes;
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
@@ -109,7 +119,27 @@ std::size_t HexDecoder::Add(std::string_view piece, std::uint8_t* out) {
         pair(static_cast<unsigned char>(m_first), *p++);
         m_pending = false;
     }
+#ifdef RZ_X86_KERNELS
+    const bool useKernel = UseAvx2();
+    // Where the kernel may be tried again: a short run of digits leaves the next few to the loop, so
+    // that text with frequent blanks does not pay for a kernel call per pair.
+    const unsigned char* kernelFrom = p;
+#endif
     while (p < end) {
+#ifdef RZ_X86_KERNELS
+        // With 32 characters left there is room for the kernel's 16-byte stores.
+        if (useKernel && p >= kernelFrom && end - p >= 32) {
+            const std::size_t used = detail::DecodeHexAvx2(p, static_cast<std::size_t>(end - p), o);
+            p += used;
+            o += used / 2;
+            if (used < 16) {
+                kernelFrom = p + 16;
+            }
+            if (p == end) {
+                break;
+            }
+        }
+#endif
         if (end - p >= 2) {
             const unsigned high = classes[p[0]];
             const unsigned low = classes[p[1]];
@@ -160,7 +190,14 @@ ByteString HexToBytes(std::string_view text) {
 std::string BytesToHex(Bytes bytes) {
     std::string out(bytes.size() * 2, '0');
     char* o = out.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::size_t i = 0;
+#ifdef RZ_X86_KERNELS
+    if (UseAvx2()) {
+        i = bytes.size() / 16 * 16;
+        detail::EncodeHexAvx2(bytes.data(), i, o);
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
         std::memcpy(o + 2 * i, kDigitPairs[bytes[i]].data(), 2);
     }
     return out;
@@ -195,7 +232,22 @@ std::string BytesToSpacedHex(Bytes bytes, std::string_view lineBreak) {
     std::string out(size, ' ');
     char* o = out.data();
     const std::uint8_t* b = bytes.data();
-    for (std::size_t line = 0; line < lines; ++line, b += 16) {
+    std::size_t line = 0;
+#ifdef RZ_X86_KERNELS
+    if (UseAvx2() && lines > 1) {
+        // Lines followed by another, each with room for the kernel's 64-character store.
+        const std::size_t step = kSpacedLine + lineBreak.size();
+        std::size_t vectorLines = lines - 1;
+        while (vectorLines > 0 && (vectorLines - 1) * step + 64 > size) {
+            --vectorLines;
+        }
+        detail::SpacedHexLinesAvx2(b, vectorLines, lineBreak, o);
+        line = vectorLines;
+        b += 16 * vectorLines;
+        o += step * vectorLines;
+    }
+#endif
+    for (; line < lines; ++line, b += 16) {
         const std::size_t n = line < whole ? 16 : rest;
         for (std::size_t k = 0; k < n; ++k) {
             std::memcpy(o + kSpacedOffsets[k], kDigitPairs[b[k]].data(), 2);

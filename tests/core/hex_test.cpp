@@ -1,5 +1,7 @@
+#include "core/cpu_features.h"
 #include "core/errors.h"
 #include "core/hex.h"
+#include "tests/support/cpu_path.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,107 @@ TEST(HexDecoder, NamesTheSamePairAsHexToBytes) {
     EXPECT_EQ(DecodedInPieces("01\r\nG 2", HexSkip::LineBreaks, {3}), "'$G ' is not a valid integer value");
     EXPECT_EQ(DecodedInPieces("01\r\nG 2", HexSkip::LineBreaksAndBlanks, {5}),
               "'$G2' is not a valid integer value");
+}
+
+// Digits of both cases, long enough for two steps of the vector kernel and a tail.
+std::string MixedDigits(std::size_t n) {
+    constexpr std::string_view kCycle = "0123456789abcdefABCDEF";
+    std::string text(n, '0');
+    for (std::size_t i = 0; i < n; ++i) {
+        text[i] = kCycle[(i * 7) % kCycle.size()];
+    }
+    return text;
+}
+
+// With AVX2 on and off the decoder gives the bytes and errors of the whole text decoded on the
+// portable path: every character that is not a digit (skipped or bad by the mode) at every position
+// of the first two 32-character steps, and digits of every run length.
+TEST(HexDecoder, VectorAndPortablePathsAgree) {
+    const std::string base = MixedDigits(80);
+    std::vector<std::string> texts;
+    for (std::size_t n = 0; n <= base.size(); ++n) {
+        texts.push_back(base.substr(0, n));
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+        if (IsHexDigit(static_cast<char>(c))) {
+            continue;
+        }
+        for (std::size_t i = 0; i < 72; ++i) {
+            std::string text = base;
+            text[i] = static_cast<char>(c);
+            texts.push_back(text);
+        }
+    }
+    for (const HexSkip skip : {HexSkip::Nothing, HexSkip::LineBreaks, HexSkip::LineBreaksAndBlanks}) {
+        std::vector<std::string> expected;
+        {
+            const test::CpuFeatureSetting portable(CpuFeature::Avx2, false);
+            for (const std::string& text : texts) {
+                expected.push_back(DecodedWhole(text, skip));
+            }
+        }
+        for (const bool avx2 : {false, true}) {
+            const test::CpuFeatureSetting setting(CpuFeature::Avx2, avx2);
+            for (std::size_t t = 0; t < texts.size(); ++t) {
+                ASSERT_EQ(DecodedInPieces(texts[t], skip, {}), expected[t])
+                    << "AVX2 " << avx2 << " skip " << static_cast<int>(skip) << " text \""
+                    << Printable(texts[t]) << "\"";
+            }
+        }
+    }
+}
+
+// Runs of digits broken by line breaks and blanks, cut in two anywhere: the kernel stops at each
+// break and a piece's end, and the loop takes over with a pair possibly pending.
+TEST(HexDecoder, VectorPathAgreesAcrossBreaksAndPieces) {
+    std::string text;
+    for (std::size_t run = 1; run <= 70; run += 3) {
+        text += MixedDigits(run) + (run % 2 == 0 ? "\r\n" : " ");
+    }
+    for (const HexSkip skip : {HexSkip::LineBreaks, HexSkip::LineBreaksAndBlanks}) {
+        const std::string whole = DecodedWhole(text, skip);
+        for (const bool avx2 : {false, true}) {
+            const test::CpuFeatureSetting setting(CpuFeature::Avx2, avx2);
+            EXPECT_EQ(DecodedInPieces(text, skip, {}), whole);
+            for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                ASSERT_EQ(DecodedInPieces(text, skip, {cut}), whole)
+                    << "AVX2 " << avx2 << " skip " << static_cast<int>(skip) << " cut " << cut;
+            }
+        }
+    }
+}
+
+// The AVX2 writers give the portable text for every length up to a few lines and every byte value,
+// whatever the line break.
+TEST(HexWriters, VectorAndPortablePathsAgree) {
+    ByteString bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        const Bytes some(bytes.data(), n);
+        for (const std::string_view lineBreak : {"", "\n", "\r\n", "|\r\n"}) {
+            std::string portable;
+            std::string vector;
+            {
+                const test::CpuFeatureSetting setting(CpuFeature::Avx2, false);
+                portable = BytesToSpacedHex(some, lineBreak);
+            }
+            {
+                const test::CpuFeatureSetting setting(CpuFeature::Avx2, true);
+                vector = BytesToSpacedHex(some, lineBreak);
+            }
+            ASSERT_EQ(vector, portable)
+                << n << " bytes, line break \"" << Printable(std::string(lineBreak)) << "\"";
+        }
+        std::string portable;
+        {
+            const test::CpuFeatureSetting setting(CpuFeature::Avx2, false);
+            portable = BytesToHex(some);
+        }
+        ASSERT_EQ(BytesToHex(some), portable) << n << " bytes";
+        ASSERT_EQ(HexToBytes(portable), ByteString(some.begin(), some.end())) << n << " bytes";
+    }
 }
 
 TEST(BytesToHex, WritesUpperCaseDigits) {
