@@ -1,4 +1,5 @@
 #include "core/hex.h"
+#include "tests/support/refusals.h"
 #include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +54,7 @@ TEST(Cli, TakesModeNumbersAndCaptionsAlike) {
 }
 
 TEST(Cli, ExitCodesTellUsageDisabledRunsAndErrors) {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string errContains;
-    } cases[] = {
+    const rz::test::Refusal cases[] = {
         {{"--mode", "DES ECB", "--key-a", "0123", "--data", "00"}, 2, "Encrypt is disabled"},
         {{"--mode", "SHA1", "--decrypt", "--data", "00"}, 2, "Decrypt is disabled"},
         {{"--mode", "DES ECB", "--key-a", "0123456789ABCDEF", "--data", "0G"},
@@ -73,12 +70,7 @@ TEST(Cli, ExitCodesTellUsageDisabledRunsAndErrors) {
         {{"--mode", "Left shift", "--shift", "33", "--data", "00"}, 2, "--shift"},
         {{"--mode", "DES ECB", "--data-file", "/nonexistent/file"}, 1, "Cannot open"},
     };
-    for (const auto& c : cases) {
-        const CliRun r = Cli(c.args);
-        EXPECT_EQ(r.status, c.status) << c.errContains << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << c.errContains;
-    }
+    rz::test::ExpectRefusals(cases, [](const std::vector<std::string>& args) { return Cli(args); });
 }
 
 TEST(Cli, HmacTakesItsKeyFromKeyAAndKeyB) {

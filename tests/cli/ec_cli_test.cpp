@@ -1,3 +1,4 @@
+#include "tests/support/refusals.h"
 #include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -82,11 +83,7 @@ TEST_F(EcCli, ErrorsGoToStandardErrorAlone) {
         script << "#!/bin/sh\necho 'no such curve' >&2\nexit 5\n";
     }
     std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string errContains;
-    } cases[] = {
+    const rz::test::Refusal cases[] = {
         {{"ec", "generate", "--openssl", "/nonexistent/openssl"},
          1,
          "\"/nonexistent/openssl\" cannot be run"},
@@ -97,12 +94,7 @@ TEST_F(EcCli, ErrorsGoToStandardErrorAlone) {
         {{"ec", "sign"}, 2, "unknown ec command sign"},
         {{"ec"}, 2, "ec needs a command"},
     };
-    for (const auto& c : cases) {
-        const CliRun r = Cli(c.args);
-        EXPECT_EQ(r.status, c.status) << c.errContains << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << c.errContains;
-    }
+    rz::test::ExpectRefusals(cases, [this](const std::vector<std::string>& args) { return Cli(args); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // rizazovi-cli kcv and parity, and runs without --data.
 
 #include "core/hex.h"
+#include "tests/support/refusals.h"
 #include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,7 @@ TEST(CliKeys, CheckValuesAsThePageShowsThem) {
 }
 
 TEST(CliKeys, BadKeysAndUsage) {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string errContains;
-    } cases[] = {
+    const rz::test::Refusal cases[] = {
         {{"kcv", "--key", "0123456789ABCDEG"}, 1, "'$EG' is not a valid integer value"},
         {{"kcv", "--key", "0123456789ABCDE"}, 1, "15 digits"},
         {{"kcv", "--key", "0123456789ABCDEF01"}, 1, "8, 16 or 24 bytes"},
@@ -53,12 +50,7 @@ TEST(CliKeys, BadKeysAndUsage) {
         {{"parity", "--key", "0123", "--odd"}, 2, "unknown argument --odd"},
         {{"parity", "--key", ""}, 1, "empty"},
     };
-    for (const auto& c : cases) {
-        const CliRun r = Cli(c.args);
-        EXPECT_EQ(r.status, c.status) << c.errContains << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << c.errContains;
-    }
+    rz::test::ExpectRefusals(cases, Cli);
 }
 
 // Without --data the run takes the empty Data field, as the page does.

@@ -1,6 +1,7 @@
 // rizazovi-cli pin, luhn and components: published answers through the command line, and its
 // exit codes.
 
+#include "tests/support/refusals.h"
 #include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,7 @@ TEST(PaymentsCli, LuhnAndComponents) {
 }
 
 TEST(PaymentsCli, ExitCodesTellUsageAndBrokenRules) {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        std::string errContains;
-    } cases[] = {
+    const rz::test::Refusal cases[] = {
         {{"pin", "read", "--format", "0", "--block", "041261AAAAEDCBAA", "--pan", "5555555551234567"},
          1,
          "Nibble 16, a fill nibble, is C; format 0 fills with F"},
@@ -96,12 +93,7 @@ TEST(PaymentsCli, ExitCodesTellUsageAndBrokenRules) {
         {{"components", "0123456789ABCDEF"}, 2, "two or three components"},
         {{"components", "0123456789ABCDEF", "0123"}, 1, "Component 2 has 4 hexadecimal digits"},
     };
-    for (const auto& c : cases) {
-        const CliRun r = Cli(c.args);
-        EXPECT_EQ(r.status, c.status) << c.errContains << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << c.errContains;
-    }
+    rz::test::ExpectRefusals(cases, Cli);
 }
 
 } // namespace
