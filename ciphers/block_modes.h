@@ -91,6 +91,17 @@ void CbcDecryptBatches(const C& cipher, std::uint8_t* chain, const std::uint8_t*
     }
 }
 
+// Moves bytes from the front of p[0..left) into an unfinished block of fill bytes, until it is
+// whole or they run out.
+template <std::size_t N>
+void TopUp(std::array<std::uint8_t, N>& block, std::size_t& fill, const std::uint8_t*& p, std::size_t& left) {
+    const std::size_t take = std::min(N - fill, left);
+    std::memcpy(block.data() + fill, p, take);
+    fill += take;
+    p += take;
+    left -= take;
+}
+
 } // namespace detail
 
 // The length of data of the given size once completed to whole blocks of N bytes.
@@ -179,6 +190,79 @@ ByteString CbcBytes(const C& cipher, Bytes data, std::span<const std::uint8_t, C
     return out;
 }
 
+// ECB, or CBC with the chain carried from piece to piece, over data given in pieces: whole blocks
+// are transformed as they come, the bytes of an unfinished block wait for the next piece, and
+// Finish completes the last block with zero bytes. The bytes out are those EcbInto and CbcInto
+// give for the whole data.
+template <BlockCipher C> class BlockStream {
+public:
+    static constexpr std::size_t N = C::kBlockSize;
+
+    explicit BlockStream(const C& cipher) : m_cipher(cipher), m_cbc(false) {}
+    BlockStream(const C& cipher, std::span<const std::uint8_t, N> iv) : m_cipher(cipher), m_cbc(true) {
+        std::copy(iv.begin(), iv.end(), m_chain.value.begin());
+    }
+
+    // Transforms what piece completes into out, which has room for piece.size() + N bytes, and
+    // returns the count written. out does not overlap piece.
+    std::size_t Add(Bytes piece, std::uint8_t* out) {
+        if (piece.empty()) {
+            return 0;
+        }
+        const std::uint8_t* p = piece.data();
+        std::size_t left = piece.size();
+        std::size_t written = 0;
+        if (m_fill > 0) {
+            detail::TopUp(m_rest.value, m_fill, p, left);
+            if (m_fill < N) {
+                return 0;
+            }
+            Transform(m_rest.value.data(), out, 1);
+            m_fill = 0;
+            written = N;
+        }
+        const std::size_t whole = left / N * N;
+        Transform(p, out + written, whole / N);
+        written += whole;
+        m_fill = left - whole;
+        std::memcpy(m_rest.value.data(), p + whole, m_fill);
+        return written;
+    }
+
+    // The last block completed with zero bytes into out (room for N bytes); the count written.
+    std::size_t Finish(std::uint8_t* out) {
+        if (m_fill == 0) {
+            return 0;
+        }
+        std::fill(m_rest.value.begin() + static_cast<std::ptrdiff_t>(m_fill), m_rest.value.end(), 0);
+        m_fill = 0;
+        Transform(m_rest.value.data(), out, 1);
+        return N;
+    }
+
+private:
+    void Transform(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+        if (count == 0) {
+            return;
+        }
+        if (!m_cbc) {
+            m_cipher.Blocks(in, out, count);
+        } else if (m_cipher.GetDirection() == Direction::Encrypt) {
+            ChainBlocks(m_cipher, std::span<std::uint8_t, N>(m_chain.value), in, out, count);
+        } else if constexpr (CbcDecryptingBlockCipher<C>) {
+            m_cipher.CbcDecrypt(m_chain.value.data(), in, out, count);
+        } else {
+            detail::CbcDecryptBatches(m_cipher, m_chain.value.data(), in, out, count);
+        }
+    }
+
+    const C& m_cipher;
+    bool m_cbc;
+    Wiped<std::array<std::uint8_t, N>> m_chain;
+    Wiped<std::array<std::uint8_t, N>> m_rest;
+    std::size_t m_fill = 0;
+};
+
 // A CBC-MAC chain over data given in pieces: whole blocks are chained as they come, the rest waits
 // for the next piece. With HoldLast a whole block also waits until more data shows that it is not
 // the last (CMAC treats the last block apart). The chain starts at zero or at a given value.
@@ -201,11 +285,7 @@ public:
             m_fill = 0;
         }
         if (m_fill > 0) {
-            const std::size_t take = std::min(N - m_fill, left);
-            std::memcpy(m_rest.value.data() + m_fill, p, take);
-            m_fill += take;
-            p += take;
-            left -= take;
+            detail::TopUp(m_rest.value, m_fill, p, left);
             if (m_fill < N || (HoldLast && left == 0)) {
                 return;
             }

@@ -105,87 +105,93 @@ void Require(const rz::IDesPageView& page, DesControl c, const std::string& what
     }
 }
 
-// Writes the Result text one line per line: CR LF becomes LF, the last line gets an LF too, and
-// the text ends at a NUL as the window's field shows it. Lines are gathered in one small buffer,
-// not in a copy of the whole text.
-void PrintResult(std::string_view result) {
-    const std::string_view shown = rz::UpToNul(result);
-    constexpr std::size_t kBuffer = 1 << 16;
-    std::array<char, kBuffer> buffer;
-    std::size_t fill = 0;
-    const auto flush = [&] {
-        std::fwrite(buffer.data(), 1, fill, stdout);
-        fill = 0;
-    };
-    const auto put = [&](const char* p, std::size_t n) {
-        if (fill + n > kBuffer) {
-            flush();
+// Writes the Result text, given in pieces, one line per line: CR LF becomes LF, the last line gets
+// an LF too, and the text ends at a NUL as the window's field shows it. Lines are gathered in one
+// small buffer, never in a copy of the whole text.
+class ResultPrinter {
+public:
+    void Add(std::string_view piece) {
+        if (m_ended || piece.empty()) {
+            return;
+        }
+        if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+            piece = piece.substr(0, nul);
+            m_ended = true;
+        }
+        if (piece.empty()) {
+            return;
+        }
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
+        if (m_heldCr) {
+            m_heldCr = false;
+            if (*p == '\n') {
+                Put("\n", 1);
+                ++p;
+            } else {
+                Put("\r", 1);
+            }
+        }
+        while (p < end) {
+            const auto* cr =
+                static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+            if (cr == nullptr) {
+                Put(p, static_cast<std::size_t>(end - p));
+                break;
+            }
+            Put(p, static_cast<std::size_t>(cr - p));
+            if (cr + 1 == end) {
+                m_heldCr = true; // its LF may start the next piece
+            } else if (cr[1] == '\n') {
+                Put("\n", 1);
+                ++cr;
+            } else {
+                Put("\r", 1); // a CR on its own stays
+            }
+            p = cr + 1;
+        }
+        const bool crLf = piece.size() >= 2 ? piece.ends_with("\r\n") : m_lastCr && piece == "\n";
+        m_lastCr = piece.back() == '\r';
+        m_endsWithCrLf = crLf;
+        m_shown = true;
+    }
+
+    void Finish() {
+        if (m_heldCr) {
+            Put("\r", 1);
+        }
+        if (m_shown && !m_endsWithCrLf) {
+            Put("\n", 1);
+        }
+        Flush();
+    }
+
+private:
+    static constexpr std::size_t kBuffer = 1 << 16;
+
+    void Put(const char* p, std::size_t n) {
+        if (m_fill + n > kBuffer) {
+            Flush();
         }
         if (n >= kBuffer) {
             std::fwrite(p, 1, n, stdout);
         } else {
-            std::memcpy(buffer.data() + fill, p, n);
-            fill += n;
-        }
-    };
-    const char* p = shown.data();
-    const char* const end = p + shown.size();
-    while (p < end) {
-        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (cr == nullptr) {
-            put(p, static_cast<std::size_t>(end - p));
-            break;
-        }
-        if (cr + 1 < end && cr[1] == '\n') {
-            put(p, static_cast<std::size_t>(cr - p));
-            put("\n", 1);
-            p = cr + 2;
-        } else {
-            put(p, static_cast<std::size_t>(cr + 1 - p)); // a CR on its own stays
-            p = cr + 1;
+            std::memcpy(m_buffer.data() + m_fill, p, n);
+            m_fill += n;
         }
     }
-    if (!shown.empty() && !shown.ends_with("\r\n")) {
-        put("\n", 1);
+    void Flush() {
+        std::fwrite(m_buffer.data(), 1, m_fill, stdout);
+        m_fill = 0;
     }
-    flush();
-}
 
-// The page as plain state, except that the Result text a run writes is printed on the spot rather
-// than kept: it may be several times the size of the data.
-class PrintingPage final : public rz::IDesPageView {
-public:
-    rz::DesPageState state;
-    bool printing = false;
-
-    std::string Text(DesControl c) const override { return state.Text(c); }
-    void SetText(DesControl c, const std::string& text) override {
-        if (printing && c == DesControl::Memo_Result) {
-            PrintResult(text);
-        } else {
-            state.SetText(c, text);
-        }
-    }
-    bool Enabled(DesControl c) const override { return state.Enabled(c); }
-    void SetEnabled(DesControl c, bool on) override { state.SetEnabled(c, on); }
-    bool Checked(DesControl c) const override { return state.Checked(c); }
-    void SetChecked(DesControl c, bool on) override { state.SetChecked(c, on); }
-    void SetMaxLength(DesControl c, int length) override { state.SetMaxLength(c, length); }
-    int MaxLength(DesControl c) const override { return state.MaxLength(c); }
-    bool Visible(DesControl c) const override { return state.Visible(c); }
-    void SetVisible(DesControl c, bool on) override { state.SetVisible(c, on); }
-    void SetCaption(DesControl c, const std::string& caption) override { state.SetCaption(c, caption); }
-    std::string Caption(DesControl c) const override { return state.Caption(c); }
-    int Value(DesControl c) const override { return state.Value(c); }
-    void SetValue(DesControl c, int value) override { state.SetValue(c, value); }
-    void FocusAndSelect(DesControl c, int start, int length) override {
-        state.FocusAndSelect(c, start, length);
-    }
-    void ShowErrorBox(const std::string& text, const std::string& title) override {
-        state.ShowErrorBox(text, title);
-    }
-    std::string ClipboardText() const override { return state.ClipboardText(); }
-    void SetClipboardText(const std::string& text) override { state.SetClipboardText(text); }
+    std::array<char, kBuffer> m_buffer;
+    std::size_t m_fill = 0;
+    bool m_ended = false;        // a NUL was seen
+    bool m_heldCr = false;       // the last piece ended with a CR not written yet
+    bool m_lastCr = false;       // the last piece's last character is a CR
+    bool m_endsWithCrLf = false; // the text so far ends with CR LF
+    bool m_shown = false;        // some text was shown
 };
 
 int RunDesPage(const std::vector<std::string>& args) {
@@ -195,9 +201,8 @@ int RunDesPage(const std::vector<std::string>& args) {
         throw UsageError{"unknown mode " + o.mode + " (see --list-modes)"};
     }
 
-    PrintingPage printing;
-    rz::DesPageState& page = printing.state;
-    rz::DesPageModel model(printing);
+    rz::DesPageState page;
+    rz::DesPageModel model(page);
     model.Initialize();
     if (o.ascii) {
         model.ClickRadio(DesControl::RadioButton_DataASCIIText);
@@ -246,8 +251,11 @@ int RunDesPage(const std::vector<std::string>& args) {
                      o.decrypt ? "Decrypt" : "Encrypt", std::string(mode->caption).c_str());
         return kExitUsage;
     }
-    printing.printing = true;
-    model.Button_EncryptClick(button, *data);
+    // The Result text is printed as the run forms it, not kept: it may be several times the size
+    // of the data.
+    ResultPrinter printer;
+    model.Button_EncryptClick(button, *data, [&printer](std::string_view piece) { printer.Add(piece); });
+    printer.Finish();
     if (page.lastError.shown) {
         std::fprintf(stderr, "%s\n", rz::Printable(page.lastError.text).c_str());
         return kExitError;

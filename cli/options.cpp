@@ -79,7 +79,12 @@ int OpenDataFile(const std::string& path) {
 class DescriptorText final : public DataText {
 public:
     DescriptorText(int fd, bool owned, std::string failure)
-        : m_fd(fd), m_owned(owned), m_failure(std::move(failure)), m_size(RemainingSize(fd)) {}
+        : m_fd(fd), m_owned(owned), m_failure(std::move(failure)), m_size(RemainingSize(fd)) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            m_start = ::lseek(fd, 0, SEEK_CUR);
+        }
+    }
     ~DescriptorText() override {
         if (m_owned) {
             ::close(m_fd);
@@ -97,6 +102,13 @@ public:
         return {m_piece.data(), n};
     }
     std::size_t SizeHint() const override { return m_size; }
+    // A regular file is read again from where the first reading started.
+    bool CanReadAgain() const override { return m_start >= 0; }
+    void ReadAgain() override {
+        if (::lseek(m_fd, m_start, SEEK_SET) < 0) {
+            throw RzError(m_failure + ": " + Reason(errno));
+        }
+    }
 
 private:
     static constexpr std::size_t kPiece = 1 << 20;
@@ -104,6 +116,7 @@ private:
     bool m_owned;
     std::string m_failure;
     std::size_t m_size;
+    off_t m_start = -1; // where a regular file's reading starts
     std::string m_piece;
 };
 

@@ -1,8 +1,8 @@
 #include "model/des_modes.h"
 
-#include "ciphers/aes.h"
+#include "ciphers/aes_block.h"
 #include "ciphers/cmac.h"
-#include "ciphers/des.h"
+#include "ciphers/des_block.h"
 #include "ciphers/mac.h"
 #include "core/byte_order.h"
 #include "core/errors.h"
@@ -40,22 +40,40 @@ std::size_t ShiftBits(const ModeRun& r) {
     return static_cast<std::size_t>(std::max(0, r.page.Value(SpinEdit_Shift)));
 }
 
-ByteString RunDesEcb(const ModeRun& r) {
-    return DesEcb(r.data, KeyBlock8(r), DirectionOf(r.encrypt));
-}
 ByteString RunNothing(const ModeRun&) {
     return {};
 }
-ByteString RunTripleDesEcb(const ModeRun& r) {
-    const Direction direction = DirectionOf(r.encrypt);
-    return ThreeKeys(r) ? TripleDesEcb3Key(r.data, r.keys, direction)
-                        : TripleDesEcb2Key(r.data, KeyBlock16(r), direction);
+// A prepared cipher over the data as it comes: each piece's completed blocks are handed on.
+template <BlockCipher C> void CipherPieces(BlockStream<C> stream, ByteSource& data, const ByteSink& out) {
+    ByteString buffer(ByteSource::kPieceBytes + C::kBlockSize);
+    data.ForEachPiece([&](Bytes piece) {
+        if (const std::size_t n = stream.Add(piece, buffer.data()); n > 0) {
+            out(Bytes(buffer.data(), n));
+        }
+    });
+    if (const std::size_t n = stream.Finish(buffer.data()); n > 0) {
+        out(Bytes(buffer.data(), n));
+    }
 }
-ByteString RunTripleDesCbc(const ModeRun& r) {
+void CipherDesEcb(const ModeRun& r, ByteSource& data, const ByteSink& out) {
+    const DesContext cipher = DesInit(KeyBlock8(r), DirectionOf(r.encrypt));
+    CipherPieces(BlockStream(cipher), data, out);
+}
+// Two-key triple DES, or three-key with Key C applied first.
+void CipherTripleDesEcb(const ModeRun& r, ByteSource& data, const ByteSink& out) {
+    const Direction direction = DirectionOf(r.encrypt);
+    const TripleDesContext cipher = ThreeKeys(r)
+                                        ? TripleDesInit(r.keys, direction, TripleDesKeyOrder::ThirdKeyFirst)
+                                        : TripleDesInit(KeyBlock16(r), direction);
+    CipherPieces(BlockStream(cipher), data, out);
+}
+void CipherTripleDesCbc(const ModeRun& r, ByteSource& data, const ByteSink& out) {
     const Wiped<std::array<std::uint8_t, 8>> iv(InitialVectorFromText(r.page.Text(TextEdit_IV)));
     const Direction direction = DirectionOf(r.encrypt);
-    return ThreeKeys(r) ? TripleDesCbc3Key(r.data, r.keys, direction, iv.value)
-                        : TripleDesCbc2Key(r.data, KeyBlock16(r), direction, iv.value);
+    const TripleDesContext cipher = ThreeKeys(r)
+                                        ? TripleDesInit(r.keys, direction, TripleDesKeyOrder::FirstKeyFirst)
+                                        : TripleDesInit(KeyBlock16(r), direction);
+    CipherPieces(BlockStream(cipher, std::span<const std::uint8_t, 8>(iv.value)), data, out);
 }
 ByteString RunXor(const ModeRun& r) {
     const Wiped<std::string> a(r.page.Text(TextEdit_KeyA));
@@ -104,12 +122,15 @@ ByteString RunEmvMac(const ModeRun& r, DataReader& data) {
     EmvMacState state(KeyBlock8(r), KeyBlock16(r), std::array<std::uint8_t, 8>{});
     return MacOf(state, data);
 }
-ByteString RunAesEcb(const ModeRun& r) {
-    return AesEcb(r.data, KeyBlock16(r), DirectionOf(r.encrypt));
+void CipherAesEcb(const ModeRun& r, ByteSource& data, const ByteSink& out) {
+    const AesContext cipher = AesInit(KeyBlock16(r), DirectionOf(r.encrypt));
+    CipherPieces(BlockStream(cipher), data, out);
 }
-// The IV field is not used.
-ByteString RunAesCbc(const ModeRun& r) {
-    return AesCbc(r.data, KeyBlock16(r), DirectionOf(r.encrypt));
+// The IV field is not used: the chain starts at zero.
+void CipherAesCbc(const ModeRun& r, ByteSource& data, const ByteSink& out) {
+    const AesContext cipher = AesInit(KeyBlock16(r), DirectionOf(r.encrypt));
+    constexpr std::array<std::uint8_t, 16> kZero{};
+    CipherPieces(BlockStream(cipher, std::span<const std::uint8_t, 16>(kZero)), data, out);
 }
 ByteString RunDesSignature(const ModeRun& r, DataReader& data) {
     DesSignatureState state(KeyBlock8(r));
@@ -165,6 +186,14 @@ std::string_view WholeDataText::NextPiece() {
     return std::exchange(m_text, {});
 }
 
+void WholeBytes::ForEachPiece(const ByteSink& add) {
+    for (Bytes rest = m_bytes; !rest.empty();) {
+        const Bytes piece = rest.first(std::min(rest.size(), kPieceBytes));
+        rest = rest.subspan(piece.size());
+        add(piece);
+    }
+}
+
 namespace {
 
 bool HexReading(DataReading reading) {
@@ -201,7 +230,7 @@ std::size_t DataReader::Finish(std::uint8_t* out) {
     return HexReading(m_reading) ? m_decoder.Finish(out) : 0;
 }
 
-void DataReader::ForEachPiece(const std::function<void(Bytes)>& add) {
+void DataReader::ForEachPiece(const ByteSink& add) {
     ByteString buffer(kPieceBytes);
     for (std::string_view piece = m_text.NextPiece(); !piece.empty(); piece = m_text.NextPiece()) {
         while (!piece.empty()) {
@@ -253,7 +282,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .keys = kKeyA,
      .encrypt = RunRule::KeyA,
      .key = KeyRole::Des,
-     .run = RunDesEcb},
+     .cipher = CipherDesEcb},
     {.mode = 1,
      .radio = RadioButton_DesCbc,
      .caption = "DES CBC",
@@ -271,7 +300,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .keys = kABC,
      .encrypt = RunRule::KeysABC,
      .key = KeyRole::TripleDesEcb,
-     .run = RunTripleDesEcb},
+     .cipher = CipherTripleDesEcb},
     {.mode = 3,
      .radio = RadioButton_3DesCBC,
      .caption = "Triple DES CBC",
@@ -280,7 +309,7 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .iv = true,
      .encrypt = RunRule::KeysABCAndIV,
      .key = KeyRole::TripleDes,
-     .run = RunTripleDesCbc},
+     .cipher = CipherTripleDesCbc},
     {.mode = 4,
      .radio = RadioButton_XOR,
      .caption = "Key A XOR Key B",
@@ -350,14 +379,14 @@ constexpr std::array<ModeInfo, 19> kModes = {{
      .keys = kAB,
      .encrypt = RunRule::KeysAB,
      .key = KeyRole::Aes,
-     .run = RunAesEcb},
+     .cipher = CipherAesEcb},
     {.mode = 11,
      .radio = RadioButton_AES128_CBC,
      .caption = "AES 128 CBC",
      .keys = kAB,
      .encrypt = RunRule::KeysAB,
      .key = KeyRole::Aes,
-     .run = RunAesCbc},
+     .cipher = CipherAesCbc},
     {.mode = 17,
      .radio = RadioButton_Crc32,
      .caption = "CRC32",

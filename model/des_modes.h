@@ -51,16 +51,23 @@ public:
     virtual std::string_view NextPiece() = 0;
     // The whole text's length when it is known before reading, else 0; it only sizes buffers.
     virtual std::size_t SizeHint() const { return 0; }
+    // Whether the text can be read once more from its beginning (a file can, a pipe cannot), and
+    // the start of that reading: the next piece is the first again.
+    virtual bool CanReadAgain() const { return false; }
+    virtual void ReadAgain() {}
 };
 
 // A text that is one piece.
 class WholeDataText final : public DataText {
 public:
-    explicit WholeDataText(std::string_view text) : m_text(text) {}
+    explicit WholeDataText(std::string_view text) : m_whole(text), m_text(text) {}
     std::string_view NextPiece() override;
-    std::size_t SizeHint() const override { return m_text.size(); }
+    std::size_t SizeHint() const override { return m_whole.size(); }
+    bool CanReadAgain() const override { return true; }
+    void ReadAgain() override { m_text = m_whole; }
 
 private:
+    std::string_view m_whole;
     std::string_view m_text;
 };
 
@@ -72,19 +79,39 @@ enum class DataReading : std::uint8_t {
     HexDigitsNoBlanks   // HexToBytes of the text with line breaks, blanks and tabs dropped
 };
 
+// Where the bytes of a run go, piece by piece.
+using ByteSink = std::function<void(Bytes)>;
+
+// The data bytes of a run handed over in pieces of at most kPieceBytes.
+class ByteSource {
+public:
+    static constexpr std::size_t kPieceBytes = 32 * 1024;
+
+    virtual ~ByteSource() = default;
+    // Hands the bytes to add in pieces, up to the end of the data.
+    virtual void ForEachPiece(const ByteSink& add) = 0;
+};
+
+// Bytes already in memory, in slices.
+class WholeBytes final : public ByteSource {
+public:
+    explicit WholeBytes(Bytes bytes) : m_bytes(bytes) {}
+    void ForEachPiece(const ByteSink& add) override;
+
+private:
+    Bytes m_bytes;
+};
+
 // The data of one run read from its text as it comes: piece by piece for the operations that
 // work incrementally, or all at once into a buffer sized once when the text's length is known.
 // Bad hexadecimal text raises the ConversionError HexToBytes gives for the whole text.
-class DataReader {
+class DataReader final : public ByteSource {
 public:
     DataReader(DataText& text, DataReading reading);
 
-    // Hands the bytes to add in pieces of at most kPieceBytes, up to the end of the text.
-    void ForEachPiece(const std::function<void(Bytes)>& add);
+    void ForEachPiece(const ByteSink& add) override;
     ByteString ReadAll();
     std::string ReadAllText();
-
-    static constexpr std::size_t kPieceBytes = 32 * 1024;
 
 private:
     template <class Buffer> void AppendAll(Buffer& out);
@@ -131,9 +158,12 @@ struct ModeInfo {
     // The result comes from the key texts alone: the key blocks and data are not read.
     bool keyTextsOnly = false;
     // The operation over the whole data, or (for digests, MACs and checksums) over the data read
-    // piece by piece; a mode has one of the two.
+    // piece by piece, or a cipher below; a mode has one of the three.
     ByteString (*run)(const ModeRun&) = nullptr;
     ByteString (*stream)(const ModeRun&, DataReader&) = nullptr;
+    // A cipher in ECB or CBC over data read as bytes ("ByForm"): the result bytes handed on as the
+    // data comes, so that a run of any size keeps a few pieces in memory.
+    void (*cipher)(const ModeRun&, ByteSource&, const ByteSink&) = nullptr;
 };
 
 // The nineteen modes in the order the mode update tests their radio buttons.

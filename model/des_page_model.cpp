@@ -85,6 +85,77 @@ std::string ResultText(Bytes bytes, const IDesPageView& page) {
     return text;
 }
 
+// The Result text of bytes given in pieces, handed on as it is formed: spaced hexadecimal by whole
+// lines (the bytes of an unfinished line wait for more), or Java byte literals. With both output
+// choices the bytes are kept for ResultText at the end.
+class ResultPieces {
+public:
+    ResultPieces(const IDesPageView& page, const TextSink& out)
+        : m_page(page), m_out(out), m_hex(page.Checked(RadioButton_HexOutput)),
+          m_java(page.Checked(RadioButton_JavaOutput)) {}
+
+    void Add(Bytes bytes) {
+        if (m_hex && m_java) {
+            m_kept.insert(m_kept.end(), bytes.begin(), bytes.end());
+        } else if (m_java) {
+            if (!bytes.empty()) {
+                Put(m_started ? ", " : "");
+                Put(JavaBytes(bytes));
+            }
+        } else if (m_hex) {
+            AddHex(bytes);
+        }
+    }
+
+    void Finish() {
+        if (m_hex && m_java) {
+            Put(ResultText(m_kept, m_page));
+        } else if (m_hex && !m_line.empty()) {
+            PutLines(m_line);
+        }
+    }
+
+private:
+    static constexpr std::size_t kLine = 16;
+
+    void AddHex(Bytes bytes) {
+        if (!m_line.empty()) {
+            const std::size_t take = std::min(kLine - m_line.size(), bytes.size());
+            m_line.insert(m_line.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+            bytes = bytes.subspan(take);
+            if (m_line.size() < kLine) {
+                return;
+            }
+            PutLines(m_line);
+            m_line.clear();
+        }
+        const std::size_t whole = bytes.size() / kLine * kLine;
+        if (whole > 0) {
+            PutLines(bytes.first(whole));
+        }
+        m_line.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
+    }
+    // Lines after those before, joined to them by a line break.
+    void PutLines(Bytes bytes) {
+        Put(m_started ? kLineBreak : "");
+        Put(BytesToSpacedHex(bytes, kLineBreak));
+    }
+    void Put(std::string_view text) {
+        if (!text.empty()) {
+            m_out(text);
+            m_started = true;
+        }
+    }
+
+    const IDesPageView& m_page;
+    const TextSink& m_out;
+    bool m_hex;
+    bool m_java;
+    bool m_started = false;
+    ByteString m_line; // an unfinished line of spaced hex
+    ByteString m_kept; // everything, with both output choices
+};
+
 // The page's single-line fields, choices and values as they were read: what an operation may read
 // besides the data. It takes no writes.
 class PageSnapshot final : public IDesPageView {
@@ -309,6 +380,12 @@ void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& data) {
     }
 }
 
+void DesPageModel::Button_EncryptClick(DesControl pressed, DataText& data, const TextSink& out) {
+    if (const std::unique_ptr<DesRunInput> input = ReadRun(pressed)) {
+        ComputeRun(*input, data, out);
+    }
+}
+
 std::unique_ptr<DesRunInput> DesPageModel::BeginRun(DesControl pressed) {
     std::unique_ptr<DesRunInput> input = ReadRun(pressed);
     if (input != nullptr && !input->mode->keyTextsOnly) {
@@ -373,23 +450,62 @@ std::string DesPageModel::ComputeRun(const DesRunInput& input) {
 }
 
 std::string DesPageModel::ComputeRun(const DesRunInput& input, DataText& dataText) {
+    std::string text;
+    if (input.mode->cipher != nullptr) {
+        // Room for the spaced hex of every byte the text may give; untouched room costs nothing.
+        text.reserve(4 * dataText.SizeHint() + 64);
+    }
+    Compute(
+        input, dataText, [&text](std::string_view piece) { text.append(piece); }, false);
+    return text;
+}
+
+void DesPageModel::ComputeRun(const DesRunInput& input, DataText& dataText, const TextSink& out) {
+    Compute(input, dataText, out, true);
+}
+
+void DesPageModel::Compute(const DesRunInput& input, DataText& dataText, const TextSink& out,
+                           bool checkFirst) {
     const bool encrypt = input.encrypt;
     const ModeInfo& mode = *input.mode;
     const IDesPageView& page = *input.page;
     const std::span<const std::uint8_t, 24> keys = input.keys.value;
     if (mode.keyTextsOnly) {
-        return ResultText(mode.run(ModeRun{encrypt, {}, {}, keys, page}), page);
+        out(ResultText(mode.run(ModeRun{encrypt, {}, {}, keys, page}), page));
+        return;
     }
 
     // Line breaks never count; in "Hex" form blanks and tabs do not either, except in the one mode
     // that keeps them. They are passed over while the text is read, not removed from a copy.
     const bool hexForm = page.Checked(RadioButton_DataHex);
     const bool noBlanks = hexForm && !SelectedModeHas(page, &ModeInfo::keepsBlanks);
+    const DataReading reading = !hexForm   ? DataReading::Characters
+                                : noBlanks ? DataReading::HexDigitsNoBlanks
+                                           : DataReading::HexDigits;
+    if (mode.cipher != nullptr) {
+        ResultPieces result(page, out);
+        const auto run = [&](ByteSource& data) {
+            mode.cipher(ModeRun{encrypt, {}, {}, keys, page}, data, [&result](Bytes b) { result.Add(b); });
+            result.Finish();
+        };
+        if (!checkFirst || !hexForm) {
+            DataReader reader(dataText, reading);
+            run(reader);
+        } else if (dataText.CanReadAgain()) {
+            DataReader(dataText, reading).ForEachPiece([](Bytes) {});
+            dataText.ReadAgain();
+            DataReader reader(dataText, reading);
+            run(reader);
+        } else {
+            const ByteString data = DataReader(dataText, reading).ReadAll();
+            WholeBytes whole(data);
+            run(whole);
+        }
+        return;
+    }
+
     const ByteString result = [&] {
         if (mode.stream != nullptr || mode.data == DataForm::ByForm) {
-            const DataReading reading = !hexForm   ? DataReading::Characters
-                                        : noBlanks ? DataReading::HexDigitsNoBlanks
-                                                   : DataReading::HexDigits;
             DataReader reader(dataText, reading);
             if (mode.stream != nullptr) {
                 return mode.stream(ModeRun{encrypt, {}, {}, keys, page}, reader);
@@ -403,9 +519,10 @@ std::string DesPageModel::ComputeRun(const DesRunInput& input, DataText& dataTex
     }();
 
     if (!encrypt && SelectedModeHas(page, FixedForm)) {
-        return TextFromBytes(result);
+        out(TextFromBytes(result));
+    } else {
+        out(ResultText(result, page));
     }
-    return ResultText(result, page);
 }
 
 void DesPageModel::EndRun(const std::string& resultText) {

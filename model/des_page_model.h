@@ -27,6 +27,9 @@ struct DesRunInput {
     Wiped<std::array<std::uint8_t, 24>> keys;
 };
 
+// Where a run's Result text goes, piece by piece.
+using TextSink = std::function<void(std::string_view)>;
+
 // The behaviour of the "DES" page: enabling rules, the run of one operation, the result's
 // presentation and the transfer tools. It knows nothing of the window toolkit; it reads and writes
 // the page through IDesPageView. Handlers that fail raise RzError for the general error report and
@@ -50,6 +53,11 @@ public:
     // The same run with the Data text read from `data` in place of the field's (the command line's
     // files and standard input); digests, MACs and checksums read it piece by piece.
     void Button_EncryptClick(DesControl pressed, DataText& data);
+    // The same run handing its Result text to `out` as it is formed, in place of the Result field:
+    // the ciphers write their text while they read the data. An error of the data is raised before
+    // any text is handed on (a text that can be read again is checked first, any other is read whole
+    // first).
+    void Button_EncryptClick(DesControl pressed, DataText& data, const TextSink& out);
     // The run in three steps, for a window that computes away from its own thread. BeginRun reads
     // the page; nullptr when the run ended there (the key-code box was shown). ComputeRun touches
     // no view: it gives the Result field's new text or raises the run's error. EndRun writes it.
@@ -57,6 +65,7 @@ public:
     static std::string ComputeRun(const DesRunInput& input);
     // The computation with the Data text read from `data` in place of the one BeginRun took.
     static std::string ComputeRun(const DesRunInput& input, DataText& data);
+    static void ComputeRun(const DesRunInput& input, DataText& data, const TextSink& out);
     void EndRun(const std::string& resultText);
     // Change handler of the Data text.
     void Memo_DataPropertiesChange();
@@ -98,6 +107,8 @@ public:
     static std::string UpperCaseTyped(std::string_view text);
 
 private:
+    // The computation; with checkFirst, an error of the data comes before any text is handed on.
+    static void Compute(const DesRunInput& input, DataText& data, const TextSink& out, bool checkFirst);
     // BeginRun without taking the Data text.
     std::unique_ptr<DesRunInput> ReadRun(DesControl pressed);
     // The row of OperationMode.

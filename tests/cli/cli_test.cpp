@@ -3,8 +3,10 @@
 #include "tests/support/run_command.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -157,16 +159,77 @@ TEST(Cli, DigestsStreamFilesAndStandardInput) {
     }
 }
 
+// OpenSSL's cipher with padding off over the data completed with zero bytes to whole blocks.
+rz::ByteString OpenSslCipher(const EVP_CIPHER* cipher, const std::string& keyHex, const std::string& ivHex,
+                             rz::ByteString data) {
+    const std::size_t block = static_cast<std::size_t>(EVP_CIPHER_get_block_size(cipher));
+    data.resize((data.size() + block - 1) / block * block, 0);
+    const rz::ByteString key = rz::HexToBytes(keyHex);
+    const rz::ByteString iv = rz::HexToBytes(ivHex);
+    rz::ByteString out(data.size() + block);
+    int n = 0;
+    int tail = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data());
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size()));
+    EVP_EncryptFinal_ex(ctx, out.data() + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(static_cast<std::size_t>(n + tail));
+    return out;
+}
+
+// Ciphers read a data file and standard input piece by piece, the chain and an unfinished block
+// carried from one piece to the next, and print as they go: OpenSSL's bytes for the same data,
+// on lines of sixteen.
+TEST(Cli, CiphersStreamFilesAndStandardInput) {
+    const HexData d = MakeHexData(3 * (1 << 20) + 5);
+    const std::string path = WriteTempFile("cli_cipher_stream.hex", d.text);
+    const std::string a = "0123456789ABCDEF", b = "FEDCBA9876543210", c = "89ABCDEF01234567";
+    const std::string iv = "0011223344556677";
+    const struct {
+        std::vector<std::string> args;
+        const EVP_CIPHER* cipher;
+        std::string key, iv;
+    } runs[] = {
+        {{"--mode", "Triple DES CBC", "--key-a", a, "--key-b", b, "--key-c", c, "--iv", iv},
+         EVP_des_ede3_cbc(),
+         a + b + c,
+         iv},
+        {{"--mode", "AES 128 ECB", "--key-a", a, "--key-b", b}, EVP_aes_128_ecb(), a + b, ""},
+    };
+    for (const auto& run : runs) {
+        const rz::ByteString bytes = OpenSslCipher(run.cipher, run.key, run.iv, d.bytes);
+        const std::string expected = rz::BytesToHex(bytes);
+        const std::string firstLine = rz::BytesToSpacedHex(rz::Bytes(bytes).first(16), "") + "\n";
+        std::vector<std::string> fromFile = run.args;
+        fromFile.insert(fromFile.end(), {"--data-file", path});
+        std::vector<std::string> fromInput = run.args;
+        fromInput.insert(fromInput.end(), {"--data", "-"});
+        for (const CliRun& r : {Cli(fromFile), Cli(fromInput, d.text)}) {
+            EXPECT_EQ(r.status, 0) << run.args[1] << ": " << r.err;
+            EXPECT_EQ(rz::FilterHexDigits(r.out), expected) << run.args[1];
+            EXPECT_EQ(r.out.substr(0, firstLine.size()), firstLine) << run.args[1];
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), (bytes.size() + 15) / 16) << run.args[1];
+        }
+    }
+}
+
 // A bad character near the end of a large input stops the run with the message the window would
-// show for the same text, and nothing is printed.
+// show for the same text, and nothing is printed: a cipher that prints as it goes checks a data file
+// before it starts, and reads standard input whole first.
 TEST(Cli, BadTextLateInALargeInputIsAnErrorWithoutOutput) {
     std::string text = MakeHexData(2 * (1 << 20)).text;
     text.insert(text.size() - 5, "\nG");
+    const std::string path = WriteTempFile("cli_bad_late.hex", text);
+    const std::string a = "0123456789ABCDEF";
     const std::vector<std::string> runs[] = {
         {"--mode", "SHA1", "--data", "-"},
         {"--mode", "CRC32", "--data", "-"},
-        {"--mode", "AES 128 ECB", "--key-a", "0123456789ABCDEF", "--key-b", "0123456789ABCDEF", "--data",
-         "-"},
+        {"--mode", "AES 128 ECB", "--key-a", a, "--key-b", a, "--data", "-"},
+        {"--mode", "AES 128 ECB", "--key-a", a, "--key-b", a, "--data-file", path},
+        {"--mode", "Triple DES CBC", "--key-a", a, "--key-b", a, "--iv", a, "--data-file", path},
+        {"--mode", "DES ECB", "--key-a", a, "--decrypt", "--data", "-"},
     };
     for (const auto& args : runs) {
         const CliRun r = Cli(args, text);

@@ -1,6 +1,8 @@
 // Block cutting, zero completion, chaining, key roles and initial-vector text of the DES family.
 
+#include "ciphers/aes_block.h"
 #include "ciphers/des.h"
+#include "ciphers/des_block.h"
 #include "core/hex.h"
 #include "tests/des/des_operations.h"
 
@@ -193,6 +195,60 @@ TEST(TripleDesInitialVector, ReadFromItsText) {
         const ByteString plain = TripleDesCbc2Key(TripleDesEcb2Key(zero, K16(Concat(kA, kB)), true),
                                                   K16(Concat(kA, kB)), false, c.text);
         EXPECT_EQ(BytesToHex(plain), BytesToHex(iv));
+    }
+}
+
+} // namespace
+} // namespace rz::test
+
+namespace rz::test {
+namespace {
+
+// ECB or CBC of a prepared cipher over data in three pieces cut at i and j, through BlockStream.
+template <BlockCipher C>
+ByteString StreamedInPieces(BlockStream<C> stream, const ByteString& data, std::size_t i, std::size_t j) {
+    constexpr std::size_t N = C::kBlockSize;
+    ByteString out;
+    ByteString buffer(data.size() + N);
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, i}, {i, j}, {j, data.size()}}) {
+        const std::size_t n = stream.Add(Bytes(data).subspan(from, to - from), buffer.data());
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    const std::size_t n = stream.Finish(buffer.data());
+    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    return out;
+}
+
+// Every cut of the data gives what the whole data gives: the chain and the bytes of an unfinished
+// block carry over from piece to piece, and only the last block is completed with zeros.
+template <BlockCipher C>
+void ExpectEveryCutGivesTheWhole(const C& cipher, std::span<const std::uint8_t, C::kBlockSize> iv) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, C::kBlockSize, 3 * C::kBlockSize + 5}) {
+        const ByteString data = Data(length);
+        const ByteString ecb = EcbBytes(cipher, data);
+        const ByteString cbc = CbcBytes(cipher, data, iv);
+        for (std::size_t i = 0; i <= length; ++i) {
+            for (std::size_t j = i; j <= length; ++j) {
+                ASSERT_EQ(StreamedInPieces(BlockStream(cipher), data, i, j), ecb)
+                    << length << " cut " << i << ", " << j;
+                ASSERT_EQ(StreamedInPieces(BlockStream(cipher, iv), data, i, j), cbc)
+                    << length << " cut " << i << ", " << j;
+            }
+        }
+    }
+}
+
+TEST(BlockStream, EveryCutGivesTheWholeDataResult) {
+    const std::span<const std::uint8_t, 24> keys(kKeys.data(), 24);
+    const ByteString iv = HexToBytes("1234567890ABCDEF1122334455667788");
+    for (const Direction direction : {Direction::Encrypt, Direction::Decrypt}) {
+        SCOPED_TRACE(direction == Direction::Encrypt ? "encrypt" : "decrypt");
+        ExpectEveryCutGivesTheWhole(DesInit(keys.first<8>(), direction),
+                                    std::span<const std::uint8_t, 8>(iv.data(), 8));
+        ExpectEveryCutGivesTheWhole(TripleDesInit(keys, direction, TripleDesKeyOrder::FirstKeyFirst),
+                                    std::span<const std::uint8_t, 8>(iv.data(), 8));
+        ExpectEveryCutGivesTheWhole(AesInit(keys.first<16>(), direction),
+                                    std::span<const std::uint8_t, 16>(iv.data(), 16));
     }
 }
 

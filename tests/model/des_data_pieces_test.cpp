@@ -17,12 +17,18 @@ using enum DesControl;
 using test::Page;
 
 // A text handed over in the pieces between the cuts; empty pieces are left out, as an empty piece
-// ends the text.
+// ends the text. It can be read again when asked to (as a file can).
 class CutText final : public DataText {
 public:
-    CutText(std::string text, std::vector<std::size_t> cuts)
-        : m_text(std::move(text)), m_cuts(std::move(cuts)) {
+    CutText(std::string text, std::vector<std::size_t> cuts, bool again = false)
+        : m_text(std::move(text)), m_cuts(std::move(cuts)), m_again(again) {
         m_cuts.push_back(m_text.size());
+    }
+    bool CanReadAgain() const override { return m_again; }
+    void ReadAgain() override {
+        ASSERT_TRUE(m_again);
+        m_next = 0;
+        m_from = 0;
     }
     std::string_view NextPiece() override {
         while (m_next < m_cuts.size()) {
@@ -39,6 +45,7 @@ public:
 private:
     std::string m_text;
     std::vector<std::size_t> m_cuts;
+    bool m_again;
     std::size_t m_next = 0;
     std::size_t m_from = 0;
 };
@@ -53,6 +60,20 @@ std::string Outcome(Page& page, const std::function<void()>& run) {
         return std::string("error: ") + e.what();
     }
     return page.Result();
+}
+
+// The run handing its Result text on in pieces: the text handed on, or the message of its error,
+// before which nothing may have been handed on.
+std::string HandedOn(Page& page, DataText& text) {
+    std::string handed;
+    try {
+        page.model.Button_EncryptClick(Button_Encrypt, text,
+                                       [&](std::string_view piece) { handed += piece; });
+    } catch (const RzError& e) {
+        EXPECT_EQ(handed, "") << "handed on before the error";
+        return std::string("error: ") + e.what();
+    }
+    return handed;
 }
 
 struct ModeSetup {
@@ -107,6 +128,23 @@ const ModeSetup kSetups[] = {
          p.model.SelectMode(0);
          p.Type(TextEdit_KeyA, "0123456789ABCDEF");
      }},
+    {"Triple DES ECB, three keys",
+     [](Page& p) {
+         p.model.SelectMode(2);
+         Keys(p, "0123456789ABCDEF", "FEDCBA9876543210");
+         p.Type(TextEdit_KeyC, "89ABCDEF01234567");
+     }},
+    {"Triple DES CBC, two keys",
+     [](Page& p) {
+         p.model.SelectMode(3);
+         Keys(p, "0123456789ABCDEF", "FEDCBA9876543210");
+         p.Type(TextEdit_IV, "1234567890ABCDEF");
+     }},
+    {"AES 128 ECB",
+     [](Page& p) {
+         p.model.SelectMode(10);
+         Keys(p, "2B7E151628AED2A6", "ABF7158809CF4F3C");
+     }},
     {"AES 128 CBC",
      [](Page& p) {
          p.model.SelectMode(11);
@@ -130,8 +168,11 @@ const std::string kTexts[] = {
     "G0",
     "0\r\nG",
     "0123456789ABCDEF\r\n0123456789ABCDEZ",
+    "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\r\n0Z",
 };
 
+// The same through a run that hands its Result text on in pieces, from a text that can be read again
+// and from one that cannot.
 TEST(DesDataPieces, EveryCutGivesTheFieldsResultAndError) {
     for (const ModeSetup& setup : kSetups) {
         for (const bool ascii : {false, true}) {
@@ -151,12 +192,20 @@ TEST(DesDataPieces, EveryCutGivesTheFieldsResultAndError) {
                 setup.apply(pieces);
                 for (std::size_t i = 0; i <= text.size(); ++i) {
                     for (std::size_t j = i; j <= text.size(); j += 3) {
+                        const auto where = [&] {
+                            return std::string(setup.name) + (ascii ? " ASCII" : " Hex") + " \"" +
+                                   Printable(text) + "\" cut at " + std::to_string(i) + ", " +
+                                   std::to_string(j);
+                        };
                         CutText cut(text, {i, j});
                         ASSERT_EQ(
                             Outcome(pieces, [&] { pieces.model.Button_EncryptClick(Button_Encrypt, cut); }),
                             expected)
-                            << setup.name << (ascii ? " ASCII" : " Hex") << " \"" << Printable(text)
-                            << "\" cut at " << i << ", " << j;
+                            << where();
+                        for (const bool again : {false, true}) {
+                            CutText handed(text, {i, j}, again);
+                            ASSERT_EQ(HandedOn(pieces, handed), expected) << where() << " handed on";
+                        }
                     }
                 }
             }
