@@ -135,15 +135,20 @@ int main(int argc, char** argv) {
     }
 
     const int status = rz::bench::RunAndSummarize(argc, argv, [](const rz::bench::RunCollector& reporter) {
-        std::printf("\nThroughput, ours / OpenSSL (1 MiB):\n");
+        // Cycles of the clock the benchmark library reads (the nominal one) per 8-byte block.
+        const double hz = benchmark::CPUInfo::Get().cycles_per_second;
+        const auto cycles = [hz](double rate) { return hz * 8 / rate; };
+        std::printf("\nThroughput, ours / OpenSSL (1 MiB), and cycles per block at %.2f GHz:\n", hz / 1e9);
         for (const Cipher& cipher : Ciphers()) {
             for (const Direction direction : {Direction::Encrypt, Direction::Decrypt}) {
                 const std::string name = Name(cipher, direction);
                 const double ours = reporter.Rate(name + "/ours");
                 const double theirs = reporter.Rate(name + "/openssl");
                 if (ours > 0 && theirs > 0) {
-                    std::printf("  %-24s %8.1f MiB/s vs %-13s %8.1f MiB/s  ratio %.2f\n", name.c_str(),
-                                ours / (1 << 20), cipher.openssl, theirs / (1 << 20), ours / theirs);
+                    std::printf(
+                        "  %-24s %8.1f MiB/s vs %-13s %8.1f MiB/s  ratio %.2f  cycles %6.1f vs %6.1f\n",
+                        name.c_str(), ours / (1 << 20), cipher.openssl, theirs / (1 << 20), ours / theirs,
+                        cycles(ours), cycles(theirs));
                 }
             }
         }

@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <utility>
 
 namespace rz {
@@ -105,7 +107,34 @@ constexpr SpTables MakeSpTables() {
     return sp;
 }
 
-constexpr SpTables kSp = MakeSpTables();
+// During the rounds a half is held in both of the forms the expansion needs, in one word: rotated
+// left by one bit in the low 32 bits, where groups 2, 4, 6 and 8 sit in bytes 3, 2, 1 and 0, and
+// rotated right by four more bits in the high 32 bits, where groups 1, 3, 5 and 7 sit in bytes 7, 6,
+// 5 and 4 (the six low bits of each byte). A round key holds its groups at the same places.
+constexpr std::uint64_t Widened(std::uint32_t half) {
+    return (std::uint64_t{std::rotr(half, 4)} << 32) | half;
+}
+
+// The S-box of each byte of a widened half.
+constexpr int kBoxOfByte[8] = {7, 5, 3, 1, 6, 4, 2, 0};
+
+using WideSpTables = std::array<std::array<std::uint64_t, 256>, 8>;
+
+// Table j is read at byte j of the widened half XOR the round key, all eight bits: the entries
+// repeat for the two top bits, which belong to the neighbouring groups. Each entry is an SP value
+// widened, so that the XOR into the other half keeps both of its forms.
+constexpr WideSpTables MakeWideSpTables() {
+    const SpTables sp = MakeSpTables();
+    WideSpTables wide{};
+    for (int j = 0; j < 8; ++j) {
+        for (int v = 0; v < 256; ++v) {
+            wide[j][v] = Widened(sp[kBoxOfByte[j]][v & 63]);
+        }
+    }
+    return wide;
+}
+
+alignas(64) constexpr WideSpTables kSp = MakeWideSpTables();
 
 // Exchanges the bits of b selected by mask with the bits of a selected by mask << shift.
 inline void ExchangeBits(std::uint32_t& a, std::uint32_t& b, int shift, std::uint32_t mask) {
@@ -136,26 +165,168 @@ inline void FinalPermutation(std::uint32_t& l, std::uint32_t& r) {
     ExchangeBits(l, r, 4, 0x0F0F0F0Fu);
 }
 
-// The cipher function f(R, K) on a half held rotated left by one bit: then expansion groups
-// 2, 4, 6, 8 sit in the four bytes of the half, and groups 1, 3, 5, 7 in those of the half
-// rotated right by four more bits, matching the two words of a round subkey.
-inline std::uint32_t CipherFunction(std::uint32_t r, const std::uint32_t* k) {
-    const std::uint32_t odd = std::rotr(r, 4) ^ k[0];
-    const std::uint32_t even = r ^ k[1];
-    return kSp[0][(odd >> 24) & 63] | kSp[2][(odd >> 16) & 63] | kSp[4][(odd >> 8) & 63] | kSp[6][odd & 63] |
-           kSp[1][(even >> 24) & 63] | kSp[3][(even >> 16) & 63] | kSp[5][(even >> 8) & 63] |
-           kSp[7][even & 63];
+// The block at p as widened halves after the initial permutation.
+inline void LoadBlock(const std::uint8_t* p, std::uint64_t& l, std::uint64_t& r) {
+    std::uint32_t a = LoadBe32(p);
+    std::uint32_t b = LoadBe32(p + 4);
+    InitialPermutation(a, b);
+    l = Widened(a);
+    r = Widened(b);
 }
 
-// Sixteen rounds; leaves the halves exchanged (the preoutput), which is also the input form the
-// next DES of a triple transform expects, since its initial permutation undoes the final one.
-inline void Rounds(const DesContext& context, std::uint32_t& l, std::uint32_t& r) {
-    const std::uint32_t* k = context.subkeys.data();
-    for (int round = 0; round < 16; round += 2, k += 4) {
-        l ^= CipherFunction(r, k);
-        r ^= CipherFunction(l, k + 2);
+// The preoutput in widened halves through the final permutation to p.
+inline void StoreBlock(std::uint64_t l, std::uint64_t r, std::uint8_t* p) {
+    auto a = static_cast<std::uint32_t>(l);
+    auto b = static_cast<std::uint32_t>(r);
+    FinalPermutation(a, b);
+    StoreBe32(p, a);
+    StoreBe32(p + 4, b);
+}
+
+// Empty assembly statements the compiler must take as changing the values: they keep the XORs of a
+// round in the tree written below, which the compiler would otherwise reassociate into one
+// dependent line.
+inline void Opaque(std::uint64_t& value) {
+#if defined(__GNUC__)
+    asm("" : "+r"(value));
+#endif
+}
+template <typename... T> inline void Opaque(T&... values) {
+    (Opaque(values), ...);
+}
+
+// l XOR f(r, K) in widened halves. On its own (Short) a block waits for every round's dependent
+// steps, so the XORs form a tree of depth three after the loads, l joined with the bytes taken in
+// one step; blocks in parallel leave the order to the compiler.
+template <bool Short> inline std::uint64_t Round(std::uint64_t l, std::uint64_t r, std::uint64_t k) {
+    const std::uint64_t x = r ^ k;
+    const std::uint64_t x16 = x >> 16;
+    const std::uint64_t x32 = x >> 32;
+    std::uint64_t e0 = kSp[0][x & 0xFF];
+    std::uint64_t e1 = kSp[1][(x >> 8) & 0xFF];
+    std::uint64_t e7 = kSp[7][x >> 56];
+    std::uint64_t e2 = kSp[2][x16 & 0xFF];
+    std::uint64_t e3 = kSp[3][(x16 >> 8) & 0xFF];
+    std::uint64_t e4 = kSp[4][x32 & 0xFF];
+    std::uint64_t e5 = kSp[5][(x32 >> 8) & 0xFF];
+    std::uint64_t e6 = kSp[6][(x >> 48) & 0xFF];
+    if constexpr (!Short) {
+        return l ^ e0 ^ e1 ^ e2 ^ e3 ^ e4 ^ e5 ^ e6 ^ e7;
     }
-    std::swap(l, r);
+    Opaque(e0, e1, e2, e3, e4, e5, e6, e7);
+    std::uint64_t a = l ^ e0;
+    std::uint64_t b = e1 ^ e7;
+    std::uint64_t c = e2 ^ e3;
+    std::uint64_t d = e4 ^ e5;
+    Opaque(a, b, c, d);
+    std::uint64_t ab = a ^ b;
+    std::uint64_t cd = c ^ d ^ e6;
+    Opaque(ab, cd);
+    return ab ^ cd;
+}
+
+// Sixteen rounds of one DES over B blocks side by side; leaves the halves exchanged (the
+// preoutput), which is also the input form the next DES of a triple transform expects, since its
+// initial permutation undoes the final one.
+// Inlined wherever it is used, so that the halves of every block stay in registers.
+template <std::size_t B, std::size_t... I>
+[[gnu::always_inline]] inline void Rounds(const DesContext& context, std::uint64_t* l, std::uint64_t* r,
+                                          std::index_sequence<I...>) {
+    const std::uint64_t* k = context.subkeys.data();
+    for (int round = 0; round < 16; round += 2) {
+        ((l[I] = Round<B == 1>(l[I], r[I], k[round])), ...);
+        ((r[I] = Round<B == 1>(r[I], l[I], k[round + 1])), ...);
+    }
+    (std::swap(l[I], r[I]), ...);
+}
+
+// Every stage's rounds over B blocks.
+template <std::size_t B>
+[[gnu::always_inline]] inline void StageRounds(std::span<const DesContext> stages, std::uint64_t* l,
+                                               std::uint64_t* r) {
+    for (const DesContext& stage : stages) {
+        Rounds<B>(stage, l, r, std::make_index_sequence<B>());
+    }
+}
+
+// Groups of this many independent blocks run side by side, so that their rounds overlap.
+constexpr std::size_t kSideBySide = 4;
+
+template <std::size_t B>
+[[gnu::always_inline]] inline void BlocksOf(std::span<const DesContext> stages, const std::uint8_t* in,
+                                            std::uint8_t* out) {
+    std::uint64_t l[B];
+    std::uint64_t r[B];
+    for (std::size_t b = 0; b < B; ++b) {
+        LoadBlock(in + 8 * b, l[b], r[b]);
+    }
+    StageRounds<B>(stages, l, r);
+    for (std::size_t b = 0; b < B; ++b) {
+        StoreBlock(l[b], r[b], out + 8 * b);
+    }
+}
+
+// Independent blocks through one or three DES (ECB).
+void StagesBlocks(std::span<const DesContext> stages, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t count) {
+    std::size_t i = 0;
+    for (; i + kSideBySide <= count; i += kSideBySide) {
+        BlocksOf<kSideBySide>(stages, in + 8 * i, out + 8 * i);
+    }
+    for (; i < count; ++i) {
+        BlocksOf<1>(stages, in + 8 * i, out + 8 * i);
+    }
+}
+
+// chain = E(chain XOR block) for each block. The permutations are linear, so the chain stays in
+// the permuted, widened form from block to block: each block is permuted on its own and joins it by
+// one XOR, and only the output goes back through the final permutation.
+void StagesChain(std::span<const DesContext> stages, std::uint8_t* chain, const std::uint8_t* in,
+                 std::uint8_t* out, std::size_t count) {
+    std::uint64_t l[1];
+    std::uint64_t r[1];
+    LoadBlock(chain, l[0], r[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t bl = 0;
+        std::uint64_t br = 0;
+        LoadBlock(in + 8 * i, bl, br);
+        l[0] ^= bl;
+        r[0] ^= br;
+        StageRounds<1>(stages, l, r);
+        if (out != nullptr) {
+            StoreBlock(l[0], r[0], out + 8 * i);
+        }
+    }
+    StoreBlock(l[0], r[0], chain);
+}
+
+// CBC decryption by groups of blocks side by side: out[i] = D(in[i]) XOR in[i - 1]. Each group's
+// input is read before its output is written, so out may equal in.
+template <std::size_t B>
+inline void CbcDecryptOf(std::span<const DesContext> stages, std::uint8_t* chain, const std::uint8_t* in,
+                         std::uint8_t* out) {
+    std::uint64_t previous[B + 1];
+    std::memcpy(previous, chain, 8);
+    std::memcpy(previous + 1, in, 8 * B);
+    BlocksOf<B>(stages, in, out);
+    for (std::size_t b = 0; b < B; ++b) {
+        std::uint64_t block = 0;
+        std::memcpy(&block, out + 8 * b, 8);
+        block ^= previous[b];
+        std::memcpy(out + 8 * b, &block, 8);
+    }
+    std::memcpy(chain, previous + B, 8);
+}
+
+void StagesCbcDecrypt(std::span<const DesContext> stages, std::uint8_t* chain, const std::uint8_t* in,
+                      std::uint8_t* out, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + kSideBySide <= count; i += kSideBySide) {
+        CbcDecryptOf<kSideBySide>(stages, chain, in + 8 * i, out + 8 * i);
+    }
+    for (; i < count; ++i) {
+        CbcDecryptOf<1>(stages, chain, in + 8 * i, out + 8 * i);
+    }
 }
 
 } // namespace
@@ -188,8 +359,9 @@ DesContext DesInit(std::span<const std::uint8_t, 8> key, Direction direction) {
             }
         }
         const int slot = encrypt ? round : 15 - round;
-        context.subkeys[2 * slot] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
-        context.subkeys[2 * slot + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
+        const std::uint32_t odd = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
+        const std::uint32_t even = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
+        context.subkeys[static_cast<std::size_t>(slot)] = (std::uint64_t{odd} << 32) | even;
     }
     return context;
 }
@@ -240,29 +412,31 @@ void TripleDesCbcBlock(const TripleDesContext& context, std::span<const std::uin
 }
 
 void DesContext::Blocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t l = LoadBe32(in + 8 * i);
-        std::uint32_t r = LoadBe32(in + 8 * i + 4);
-        InitialPermutation(l, r);
-        Rounds(*this, l, r);
-        FinalPermutation(l, r);
-        StoreBe32(out + 8 * i, l);
-        StoreBe32(out + 8 * i + 4, r);
-    }
+    StagesBlocks({this, 1}, in, out, count);
+}
+
+void DesContext::Chain(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                       std::size_t count) const {
+    StagesChain({this, 1}, chain, in, out, count);
+}
+
+void DesContext::CbcDecrypt(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                            std::size_t count) const {
+    StagesCbcDecrypt({this, 1}, chain, in, out, count);
 }
 
 void TripleDesContext::Blocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t l = LoadBe32(in + 8 * i);
-        std::uint32_t r = LoadBe32(in + 8 * i + 4);
-        InitialPermutation(l, r);
-        Rounds(stages[0], l, r);
-        Rounds(stages[1], l, r);
-        Rounds(stages[2], l, r);
-        FinalPermutation(l, r);
-        StoreBe32(out + 8 * i, l);
-        StoreBe32(out + 8 * i + 4, r);
-    }
+    StagesBlocks(stages, in, out, count);
+}
+
+void TripleDesContext::Chain(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t count) const {
+    StagesChain(stages, chain, in, out, count);
+}
+
+void TripleDesContext::CbcDecrypt(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out,
+                                  std::size_t count) const {
+    StagesCbcDecrypt(stages, chain, in, out, count);
 }
 
 } // namespace rz

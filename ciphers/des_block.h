@@ -13,10 +13,10 @@ namespace rz {
 
 using DesBlockBytes = std::array<std::uint8_t, 8>;
 
-// Key schedule of one DES key for one direction. Each round has two words of four 6-bit groups
-// (groups 1, 3, 5, 7, then 2, 4, 6, 8, one per byte); the rounds are stored in the order the
-// block function uses them, so decryption holds the encryption rounds reversed. The schedule is
-// wiped on destruction.
+// Key schedule of one DES key for one direction. Each round has one word of eight 6-bit groups, one
+// per byte: groups 1, 3, 5, 7 in bytes 7 to 4, groups 2, 4, 6, 8 in bytes 3 to 0; the rounds are
+// stored in the order the block function uses them, so decryption holds the encryption rounds
+// reversed. The schedule is wiped on destruction.
 struct DesContext {
     static constexpr std::size_t kBlockSize = 8;
 
@@ -26,10 +26,16 @@ struct DesContext {
     ~DesContext();
 
     Direction GetDirection() const { return direction; }
-    // Independent blocks from in to out (out may equal in), count blocks of 8 bytes.
+    // Independent blocks from in to out (out may equal in), count blocks of 8 bytes, several side
+    // by side.
     void Blocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+    // chain = E(chain XOR block) for each block, each chain value written to out unless it is null.
+    void Chain(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+    // CBC decryption: out[i] = D(in[i]) XOR in[i - 1], the chain standing for in[-1] and left
+    // holding the last input block; out may equal in.
+    void CbcDecrypt(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
 
-    std::array<std::uint32_t, 32> subkeys{};
+    std::array<std::uint64_t, 16> subkeys{};
     Direction direction = Direction::Encrypt;
 };
 
@@ -45,7 +51,10 @@ struct TripleDesContext {
     static constexpr std::size_t kBlockSize = 8;
 
     Direction GetDirection() const { return direction; }
+    // As DesContext's, through the three stages.
     void Blocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+    void Chain(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+    void CbcDecrypt(std::uint8_t* chain, const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
 
     std::array<DesContext, 3> stages{};
     Direction direction = Direction::Encrypt;

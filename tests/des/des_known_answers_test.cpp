@@ -38,16 +38,23 @@ const DesOperation& Op(std::string_view name) {
     throw std::invalid_argument("no operation " + std::string(name));
 }
 
+// The text five times over, so that ECB runs its blocks side by side as well as one at a time.
+ByteString FiveTimes(const ByteString& bytes) {
+    return Concat(Concat(bytes, bytes), Concat(bytes, bytes), bytes);
+}
+
 void CheckDesEcb(const VecRecord& r) {
     const ByteString k = r.Hex("Key");
     ExpectCipher(Op("DesEcb"), k, r.Hex("In"), r.Hex("Out"));
+    ExpectCipher(Op("DesEcb"), k, FiveTimes(r.Hex("In")), FiveTimes(r.Hex("Out")));
     // Triple DES with all keys equal is single DES (the SP 800-20 tables use the DES ones so).
     ExpectCipher(Op("TripleDesEcb2Key"), Concat(k, k), r.Hex("In"), r.Hex("Out"));
-    ExpectCipher(Op("TripleDesEcb3Key"), Concat(k, k, k), r.Hex("In"), r.Hex("Out"));
+    ExpectCipher(Op("TripleDesEcb3Key"), Concat(k, k, k), FiveTimes(r.Hex("In")), FiveTimes(r.Hex("Out")));
 }
 
 void CheckDesCbc(const VecRecord& r) {
     const ByteString k = r.Hex("Key");
+    ExpectCipher(Op("DesCbc"), k, r.Hex("In"), r.Hex("Out"), r.Get("IV"));
     ExpectCipher(Op("TripleDesCbc2Key"), Concat(k, k), r.Hex("In"), r.Hex("Out"), r.Get("IV"));
     ExpectCipher(Op("TripleDesCbc3Key"), Concat(k, k, k), r.Hex("In"), r.Hex("Out"), r.Get("IV"));
 }

@@ -159,6 +159,7 @@ TEST_F(DesAgainstOpenSsl, CipherOperations) {
             Bytes iv;
         } runs[] = {
             {"DesEcb", "DES-ECB", a, a, {}},
+            {"DesCbc", "DES-CBC", a, a, iv},
             {"TripleDesEcb2Key", "DES-EDE-ECB", ab, ab, {}},
             {"TripleDesEcb3Key", "DES-EDE3-ECB", abc, cba, {}},
             {"TripleDesCbc2Key", "DES-EDE-CBC", ab, ab, iv},

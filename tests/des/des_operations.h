@@ -1,9 +1,12 @@
 #pragma once
 
-// The five DES-family operations behind one call shape, for tests that run over all of them.
+// The five DES-family operations of the program, and single-DES CBC of the block layer (which the
+// MACs chain with), behind one call shape, for tests that run over all of them.
 
 #include "ciphers/des.h"
+#include "ciphers/des_block.h"
 #include "core/bytestring.h"
+#include "core/hex.h"
 
 #include <array>
 #include <cstddef>
@@ -34,10 +37,14 @@ template <std::size_t N> std::span<const std::uint8_t, N> FixedKey(Bytes key) {
     return key.first<N>();
 }
 
-inline const std::array<DesOperation, 5>& AllDesOperations() {
-    static const std::array<DesOperation, 5> operations = {{
+inline const std::array<DesOperation, 6>& AllDesOperations() {
+    static const std::array<DesOperation, 6> operations = {{
         {"DesEcb", 8, false,
          [](Bytes d, Bytes k, bool e, std::string_view) { return DesEcb(d, FixedKey<8>(k), e); }},
+        {"DesCbc", 8, true,
+         [](Bytes d, Bytes k, bool e, std::string_view iv) {
+             return CbcBytes(DesInit(FixedKey<8>(k), DirectionOf(e)), d, InitialVectorFromText(iv));
+         }},
         {"TripleDesEcb2Key", 16, false,
          [](Bytes d, Bytes k, bool e, std::string_view) { return TripleDesEcb2Key(d, FixedKey<16>(k), e); }},
         {"TripleDesEcb3Key", 24, false,

@@ -238,6 +238,46 @@ void ExpectEveryCutGivesTheWhole(const C& cipher, std::span<const std::uint8_t, 
     }
 }
 
+// The contexts' own loops (blocks side by side, then one at a time) give the same bytes in place as
+// into another buffer, and leave the same chain; a chain without output ends where it would with it.
+template <class C> void ExpectInPlaceAsApart(const C& cipher) {
+    for (std::size_t blocks = 0; blocks <= 9; ++blocks) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        const ByteString data = Data(8 * blocks);
+        const ByteString iv = HexToBytes("1234567890ABCDEF");
+        ByteString apart(data.size());
+        ByteString inPlace = data;
+        cipher.Blocks(data.data(), apart.data(), blocks);
+        cipher.Blocks(inPlace.data(), inPlace.data(), blocks);
+        EXPECT_EQ(inPlace, apart);
+
+        ByteString chainApart = iv;
+        ByteString chainInPlace = iv;
+        inPlace = data;
+        cipher.CbcDecrypt(chainApart.data(), data.data(), apart.data(), blocks);
+        cipher.CbcDecrypt(chainInPlace.data(), inPlace.data(), inPlace.data(), blocks);
+        EXPECT_EQ(inPlace, apart);
+        EXPECT_EQ(chainInPlace, chainApart);
+
+        ByteString chainAlone = iv;
+        chainApart = iv;
+        cipher.Chain(chainApart.data(), data.data(), apart.data(), blocks);
+        cipher.Chain(chainAlone.data(), data.data(), nullptr, blocks);
+        EXPECT_EQ(chainAlone, chainApart);
+        if (blocks > 0) {
+            EXPECT_EQ(chainApart, Slice(apart, apart.size() - 8, 8));
+        }
+    }
+}
+
+TEST(DesContexts, RunInPlaceAsIntoAnotherBuffer) {
+    const std::span<const std::uint8_t, 24> keys(kKeys.data(), 24);
+    for (const Direction direction : {Direction::Encrypt, Direction::Decrypt}) {
+        ExpectInPlaceAsApart(DesInit(keys.first<8>(), direction));
+        ExpectInPlaceAsApart(TripleDesInit(keys, direction, TripleDesKeyOrder::ThirdKeyFirst));
+    }
+}
+
 TEST(BlockStream, EveryCutGivesTheWholeDataResult) {
     const std::span<const std::uint8_t, 24> keys(kKeys.data(), 24);
     const ByteString iv = HexToBytes("1234567890ABCDEF1122334455667788");
