@@ -195,47 +195,75 @@ template <typename... T> inline void Opaque(T&... values) {
     (Opaque(values), ...);
 }
 
-// l XOR f(r, K) in widened halves. On its own (Short) a block waits for every round's dependent
-// steps, so the XORs form a tree of depth three after the loads, l joined with the bytes taken in
-// one step; blocks in parallel leave the order to the compiler.
-template <bool Short> inline std::uint64_t Round(std::uint64_t l, std::uint64_t r, std::uint64_t k) {
-    const std::uint64_t x = r ^ k;
+// The eight SP entries of one round for x, a widened half XOR the round key. Bytes 0, 1 and 7 take
+// one step to reach, the others two.
+struct SpEntries {
+    std::uint64_t e[8];
+};
+inline SpEntries Entries(std::uint64_t x) {
     const std::uint64_t x16 = x >> 16;
     const std::uint64_t x32 = x >> 32;
-    std::uint64_t e0 = kSp[0][x & 0xFF];
-    std::uint64_t e1 = kSp[1][(x >> 8) & 0xFF];
-    std::uint64_t e7 = kSp[7][x >> 56];
-    std::uint64_t e2 = kSp[2][x16 & 0xFF];
-    std::uint64_t e3 = kSp[3][(x16 >> 8) & 0xFF];
-    std::uint64_t e4 = kSp[4][x32 & 0xFF];
-    std::uint64_t e5 = kSp[5][(x32 >> 8) & 0xFF];
-    std::uint64_t e6 = kSp[6][(x >> 48) & 0xFF];
-    if constexpr (!Short) {
-        return l ^ e0 ^ e1 ^ e2 ^ e3 ^ e4 ^ e5 ^ e6 ^ e7;
-    }
-    Opaque(e0, e1, e2, e3, e4, e5, e6, e7);
-    std::uint64_t a = l ^ e0;
-    std::uint64_t b = e1 ^ e7;
-    std::uint64_t c = e2 ^ e3;
-    std::uint64_t d = e4 ^ e5;
+    return {{kSp[0][x & 0xFF], kSp[1][(x >> 8) & 0xFF], kSp[2][x16 & 0xFF], kSp[3][(x16 >> 8) & 0xFF],
+             kSp[4][x32 & 0xFF], kSp[5][(x32 >> 8) & 0xFF], kSp[6][(x >> 48) & 0xFF], kSp[7][x >> 56]}};
+}
+
+// l XOR f(r, K) in widened halves, for blocks side by side: the order of the XORs is left to the
+// compiler.
+inline std::uint64_t Round(std::uint64_t l, std::uint64_t r, std::uint64_t k) {
+    const SpEntries s = Entries(r ^ k);
+    return l ^ s.e[0] ^ s.e[1] ^ s.e[2] ^ s.e[3] ^ s.e[4] ^ s.e[5] ^ s.e[6] ^ s.e[7];
+}
+
+// y XOR f(x), x a widened half already XOR its round key, for a block on its own, which waits for
+// every step of the round: the XORs form a tree of depth three after the last loads, the values
+// that come early (y and bytes 0, 1, 7) joined first.
+inline std::uint64_t ShortRound(std::uint64_t y, std::uint64_t x) {
+    SpEntries s = Entries(x);
+    Opaque(s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5], s.e[6], s.e[7]);
+    std::uint64_t a = y ^ s.e[0];
+    std::uint64_t b = s.e[1] ^ s.e[7];
+    std::uint64_t c = s.e[2] ^ s.e[3];
+    std::uint64_t d = s.e[4] ^ s.e[5];
     Opaque(a, b, c, d);
     std::uint64_t ab = a ^ b;
-    std::uint64_t cd = c ^ d ^ e6;
-    Opaque(ab, cd);
-    return ab ^ cd;
+    Opaque(ab);
+    std::uint64_t abe = ab ^ s.e[6];
+    std::uint64_t cd = c ^ d;
+    Opaque(abe, cd);
+    return abe ^ cd;
+}
+
+// Two rounds of a block on its own; x is r XOR the first round's key on entry and r XOR next on
+// return. The half a round writes comes out XOR the next round's key (the key joins the old half
+// while the round's loads are on their way), so that no XOR with a key waits in the chain; the
+// half itself is recovered beside it.
+inline void ShortRounds(std::uint64_t& l, std::uint64_t& r, std::uint64_t& x, std::uint64_t k1,
+                        std::uint64_t next) {
+    const std::uint64_t xl = ShortRound(l ^ k1, x);
+    l = xl ^ k1;
+    x = ShortRound(r ^ next, xl);
+    r = x ^ next;
 }
 
 // Sixteen rounds of one DES over B blocks side by side; leaves the halves exchanged (the
 // preoutput), which is also the input form the next DES of a triple transform expects, since its
-// initial permutation undoes the final one.
-// Inlined wherever it is used, so that the halves of every block stay in registers.
+// initial permutation undoes the final one. Inlined wherever it is used, so that the halves of
+// every block stay in registers.
 template <std::size_t B, std::size_t... I>
 [[gnu::always_inline]] inline void Rounds(const DesContext& context, std::uint64_t* l, std::uint64_t* r,
                                           std::index_sequence<I...>) {
     const std::uint64_t* k = context.subkeys.data();
-    for (int round = 0; round < 16; round += 2) {
-        ((l[I] = Round<B == 1>(l[I], r[I], k[round])), ...);
-        ((r[I] = Round<B == 1>(r[I], l[I], k[round + 1])), ...);
+    if constexpr (B == 1) {
+        std::uint64_t x = r[0] ^ k[0];
+        for (int round = 0; round < 14; round += 2) {
+            ShortRounds(l[0], r[0], x, k[round + 1], k[round + 2]);
+        }
+        ShortRounds(l[0], r[0], x, k[15], 0);
+    } else {
+        for (int round = 0; round < 16; round += 2) {
+            ((l[I] = Round(l[I], r[I], k[round])), ...);
+            ((r[I] = Round(r[I], l[I], k[round + 1])), ...);
+        }
     }
     (std::swap(l[I], r[I]), ...);
 }
