@@ -2,13 +2,13 @@
 
 #include "app/error_report.h"
 #include "app/field_text.h"
+#include "app/long_text_edit.h"
 #include "core/errors.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,13 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,58 +51,6 @@ public:
         input = QString::fromLatin1(upper.data(), static_cast<qsizetype>(upper.size()));
         return Acceptable;
     }
-};
-
-bool IsLatin1(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() <= 0xFF; });
-}
-
-// A memo that takes no character outside ISO 8859-1: such a key press is refused, and a paste or
-// drop holding one is refused with the error report. Its lines are its blocks: Shift+Enter starts
-// a new line as Enter does, so no line separator stands inside a block and the characters beside
-// line breaks are counted without reading the text.
-class Latin1Memo final : public QPlainTextEdit {
-public:
-    Latin1Memo(QString fieldName, QWidget* parent)
-        : QPlainTextEdit(parent), m_fieldName(std::move(fieldName)) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (!IsLatin1(event->text())) {
-            QApplication::beep();
-            event->accept();
-            return;
-        }
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
-            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                            event->text(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
-            QPlainTextEdit::keyPressEvent(&plain);
-            event->setAccepted(plain.isAccepted());
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-    void inputMethodEvent(QInputMethodEvent* event) override {
-        if (!IsLatin1(event->commitString())) {
-            QApplication::beep();
-            event->accept();
-            return;
-        }
-        QPlainTextEdit::inputMethodEvent(event);
-    }
-    void insertFromMimeData(const QMimeData* source) override {
-        if (source->hasText() && !IsLatin1(source->text())) {
-            ReportError(
-                this,
-                ("The " + m_fieldName + " field cannot take a character outside ISO 8859-1").toStdString());
-            return;
-        }
-        QPlainTextEdit::insertFromMimeData(source);
-    }
-
-private:
-    QString m_fieldName;
 };
 
 QString Latin1Name(DesControl c) {
@@ -167,8 +112,12 @@ template <class F> void DesPage::Run(F&& handler) {
     ShowChangedNotes();
 }
 
+LongTextEdit* DesPage::Memo(DesControl c) const {
+    return static_cast<LongTextEdit*>(Control(c));
+}
+
 bool DesPage::DataIsLarge() const {
-    return static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->characterCount() >= kLargeData;
+    return Memo(Memo_Data)->characterCount() >= kLargeData;
 }
 
 void DesPage::RunClick(DesControl pressed) {
@@ -187,10 +136,10 @@ void DesPage::RunClick(DesControl pressed) {
     SetBusy(true);
     try {
         m_worker = std::thread([this, input = std::move(input)]() mutable {
-            QString text;
+            std::string text;
             std::optional<std::string> error;
             try {
-                text = WithLineFeeds(FromLatin1(UpToNul(DesPageModel::ComputeRun(*input))));
+                text = DesPageModel::ComputeRun(*input);
             } catch (const std::exception& e) {
                 error = e.what();
             } catch (...) {
@@ -211,7 +160,7 @@ void DesPage::RunClick(DesControl pressed) {
     }
 }
 
-void DesPage::RunFinished(QString resultText, const std::optional<std::string>& error) {
+void DesPage::RunFinished(const std::string& resultText, const std::optional<std::string>& error) {
     if (m_worker.joinable()) {
         m_worker.join();
     }
@@ -221,44 +170,7 @@ void DesPage::RunFinished(QString resultText, const std::optional<std::string>& 
         ShowChangedNotes();
         return;
     }
-    // What the model's EndRun does, spread over the event loop: the Result field gets the text.
-    auto* memo = static_cast<QPlainTextEdit*>(Control(Memo_Result));
-    {
-        const QSignalBlocker block(memo);
-        memo->clear();
-    }
-    memo->document()->setUndoRedoEnabled(false);
-    m_pendingResult = std::move(resultText);
-    m_pendingWritten = 0;
-    WriteResultSlices();
-}
-
-void DesPage::WriteResultSlices() {
-    constexpr int kSliceLines = 256;
-    constexpr qint64 kSliceMs = 20;
-    auto* memo = static_cast<QPlainTextEdit*>(Control(Memo_Result));
-    const QSignalBlocker block(memo);
-    QTextCursor cursor(memo->document());
-    cursor.movePosition(QTextCursor::End);
-    QElapsedTimer clock;
-    clock.start();
-    const qsizetype size = m_pendingResult.size();
-    while (m_pendingWritten < size && clock.elapsed() < kSliceMs) {
-        qsizetype end = m_pendingWritten;
-        for (int line = 0; line < kSliceLines && end < size; ++line) {
-            const qsizetype feed = m_pendingResult.indexOf(QLatin1Char('\n'), end);
-            end = feed < 0 ? size : feed + 1;
-        }
-        cursor.insertText(m_pendingResult.mid(m_pendingWritten, end - m_pendingWritten));
-        m_pendingWritten = end;
-    }
-    if (m_pendingWritten < size) {
-        QTimer::singleShot(0, this, [this] { WriteResultSlices(); });
-        return;
-    }
-    m_pendingResult.clear();
-    m_pendingWritten = 0;
-    memo->document()->setUndoRedoEnabled(true);
+    Guarded(this, [&] { m_model.EndRun(resultText); });
     SetBusy(false);
     ShowChangedNotes();
 }
@@ -338,7 +250,7 @@ void DesPage::StartDataNote() {
         return;
     }
     m_noteStale = false;
-    const int revision = static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->revision();
+    const std::uint64_t revision = Memo(Memo_Data)->revision();
     try {
         m_noteWorker = std::thread([this, source = std::move(source), revision] {
             FieldNote note;
@@ -356,12 +268,11 @@ void DesPage::StartDataNote() {
     }
 }
 
-void DesPage::DataNoteFinished(const FieldNote& note, int revision) {
+void DesPage::DataNoteFinished(const FieldNote& note, std::uint64_t revision) {
     if (m_noteWorker.joinable()) {
         m_noteWorker.join();
     }
-    const bool current =
-        !m_noteStale && revision == static_cast<QPlainTextEdit*>(Control(Memo_Data))->document()->revision();
+    const bool current = !m_noteStale && revision == Memo(Memo_Data)->revision();
     m_noteStale = false;
     if (current) {
         ShowFieldNote(Memo_Data, note);
@@ -453,14 +364,10 @@ void DesPage::BuildWidgets() {
     length->setPalette(grey);
 
     for (const DesControl memo : {Memo_Data, Memo_Result}) {
-        auto* edit = Make<Latin1Memo>(memo, FieldName(memo));
+        auto* edit = Make<LongTextEdit>(memo, FieldName(memo));
         edit->setFont(fixed);
-        edit->setTabChangesFocus(true);
-        // Result lines are laid out 16 bytes each; long data wraps at the field's edge, anywhere: a
-        // line of digits has no word to break at, and looking for one costs time that grows
-        // with the square of its length.
-        edit->setLineWrapMode(memo == Memo_Result ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        edit->setWordWrapMode(QTextOption::WrapAnywhere);
+        // Result lines are laid out 16 bytes each; data wraps at the field's edge, anywhere.
+        edit->setLineWrap(memo == Memo_Data);
     }
     auto* dataLabel = Make<QLabel>(Label2);
     dataLabel->setText(QStringLiteral("Data"));
@@ -701,7 +608,7 @@ void DesPage::Connect() {
     connect(m_adjustParity, &QAbstractButton::clicked, this,
             [this] { Run([this] { m_model.Button_AdjustParityClick(); }); });
     Control(TextEdit_KeyA)->installEventFilter(this);
-    connect(static_cast<QPlainTextEdit*>(Control(Memo_Data)), &QPlainTextEdit::textChanged, this,
+    connect(Memo(Memo_Data), &LongTextEdit::textChanged, this,
             [this] { Run([this] { m_model.Memo_DataPropertiesChange(); }); });
 
     // The page follows a radio button's checked state however it changes: mouse, keyboard, an
@@ -774,6 +681,9 @@ bool DesPage::eventFilter(QObject* watched, QEvent* event) {
 // ---- IDesPageView ----
 
 std::string DesPage::Text(DesControl c) const {
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(Control(c))) {
+        return memo->latin1Text("\r\n");
+    }
     if (const std::optional<QString> text = EditText(Control(c))) {
         return ToLatin1(*text, FieldName(c));
     }
@@ -781,27 +691,27 @@ std::string DesPage::Text(DesControl c) const {
 }
 
 std::function<std::string()> DesPage::TextSource(DesControl c) const {
-    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Control(c))) {
-        // A copy of the document's own text; the lines are joined and the characters checked
-        // when it is called.
-        return [raw = memo->document()->toRawText(), name = FieldName(c)] {
-            return ToLatin1(JoinedLines(raw), name);
-        };
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(Control(c))) {
+        // A copy of the field's own text; the lines are joined when it is called.
+        return [text = memo->text()] { return text.joined("\r\n"); };
     }
     return IDesPageView::TextSource(c);
 }
 
 std::size_t DesPage::CharactersBesideLineBreaks(DesControl c) const {
-    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(Control(c))) {
-        // Every character but the blocks' separators, the document's last one included.
-        const QTextDocument* document = memo->document();
-        return static_cast<std::size_t>(document->characterCount() - document->blockCount());
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(Control(c))) {
+        return static_cast<std::size_t>(memo->characterCount() - (memo->lineCount() - 1));
     }
     return IDesPageView::CharactersBesideLineBreaks(c);
 }
 
 void DesPage::SetText(DesControl c, const std::string& text) {
     m_notesTimer->start();
+    if (auto* memo = qobject_cast<LongTextEdit*>(Control(c))) {
+        const QSignalBlocker block(memo);
+        memo->setLatin1Text(UpToNul(text));
+        return;
+    }
     if (!SetEditText(Control(c), FromLatin1(UpToNul(text)))) {
         const QSignalBlocker block(Control(c));
         SetCaption(c, text);
@@ -900,11 +810,8 @@ void DesPage::FocusAndSelect(DesControl c, int start, int length) {
     w->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setSelection(start, length);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-        QTextCursor cursor = memo->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        memo->setTextCursor(cursor);
+    } else if (auto* memo = qobject_cast<LongTextEdit*>(w)) {
+        memo->setSelection(start, start + length);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,12 +20,13 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
 
 namespace rz {
+
+class LongTextEdit;
 
 // The "DES" page: the calculator's widgets, bound to DesPageModel through IDesPageView. User
 // actions (typing, clicking) run the model's handlers through one guard that turns every error
@@ -91,16 +93,15 @@ private:
     void ShowFieldNote(DesControl field, const FieldNote& note);
     // The Data field's note for large data, computed on a thread of its own once typing pauses.
     void StartDataNote();
-    void DataNoteFinished(const FieldNote& note, int revision);
+    void DataNoteFinished(const FieldNote& note, std::uint64_t revision);
     // After a change: every note now, the Data field's later when its text is large.
     void ShowChangedNotes();
     bool DataIsLarge() const;
+    // The Data or Result field.
+    LongTextEdit* Memo(DesControl c) const;
     // Encrypt or Decrypt: large data on the worker thread, the rest at once.
     void RunClick(DesControl pressed);
-    void RunFinished(QString resultText, const std::optional<std::string>& error);
-    // Writes the pending result into the Result field a slice of lines at a time, the event loop
-    // running between slices, and unlocks the page after the last.
-    void WriteResultSlices();
+    void RunFinished(const std::string& resultText, const std::optional<std::string>& error);
     // Locks the page under a busy cursor while a run computes, and unlocks it.
     void SetBusy(bool busy);
     void ShowKeyMenu(DesControl key, const QPoint& at);
@@ -120,8 +121,6 @@ private:
     // Set when the notes changed while the Data note was computed: its outcome is stale.
     bool m_noteStale = false;
     QPointer<QWidget> m_focusBeforeRun;
-    QString m_pendingResult;
-    qsizetype m_pendingWritten = 0;
 };
 
 } // namespace rz

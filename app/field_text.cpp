@@ -1,5 +1,6 @@
 #include "app/field_text.h"
 
+#include "app/long_text_edit.h"
 #include "core/errors.h"
 
 #include <QFontDatabase>
@@ -32,6 +33,9 @@ std::string ToLatin1(const QString& text, const QString& fieldName) {
 std::optional<QString> EditText(const QWidget* w) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
         return edit->text();
+    }
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(w)) {
+        return FromLatin1(memo->latin1Text("\r\n"));
     }
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
         // Raw text: toPlainText() would turn a no-break space into a blank.
@@ -88,6 +92,10 @@ bool SetEditText(QWidget* w, const QString& text) {
     const QSignalBlocker block(w);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
+        return true;
+    }
+    if (auto* memo = qobject_cast<LongTextEdit*>(w)) {
+        memo->setPlainText(text);
         return true;
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {

@@ -1,35 +1,34 @@
 // Figures of the "DES" page as a user meets them, on Qt's offscreen platform: pasting one unbroken
-// hexadecimal line, one keystroke in large data, and a run of triple DES CBC and AES ECB, with the
-// event loop's longest stall during the run measured by a 10 ms timer's heartbeat.
+// hexadecimal line, one keystroke in large data, the transfer tools, and a run of triple DES CBC
+// and AES ECB, with the event loop's longest stall during the run measured by a 10 ms timer's
+// heartbeat. The fields are driven through the page and QWidget alone, whatever widget they are.
 //
-//   bench_window [paste] [keystroke] [run] [sizes in KiB of data bytes...]
+//   bench_window [paste] [keystroke] [keystroke-line] [tools] [run] [sizes in KiB of data bytes...]
 //
 // Without names every part runs; without sizes 1024 and 10240 KiB.
 //
 // Data of n bytes is 2n hexadecimal digits. Run and keystroke data are lines of 32 bytes; the
-// paste is one line without a break.
+// paste and keystroke-line data are one line without a break.
 #include "app/des_page.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "model/des_controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -67,21 +66,23 @@ public:
         });
     }
 
-    QWidget* Control(DesControl c) { return m_form.Des().Control(c); }
-    QPlainTextEdit* Memo(DesControl c) { return static_cast<QPlainTextEdit*>(Control(c)); }
+    rz::DesPage& Page() { return m_form.Des(); }
+    QWidget* Control(DesControl c) { return Page().Control(c); }
+    std::size_t Characters(DesControl c) { return Page().CharactersBesideLineBreaks(c); }
 
     // Handles what is pending (objects left for deletion too, as the main event loop would) and
     // paints the Data and Result fields.
     void Settle() {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Memo(DesControl::Memo_Data)->viewport()->repaint();
-        Memo(DesControl::Memo_Result)->viewport()->repaint();
+        for (const DesControl c : {DesControl::Memo_Data, DesControl::Memo_Result}) {
+            static_cast<QAbstractScrollArea*>(Control(c))->viewport()->repaint();
+        }
         QApplication::processEvents();
     }
 
     void SetData(const QString& text) {
-        m_form.Des().Model().TypeText(DesControl::Memo_Data, text.toStdString());
+        Page().Model().TypeText(DesControl::Memo_Data, text.toStdString());
         Settle();
     }
 
@@ -90,55 +91,75 @@ public:
         const QString line = HexDigits(bytes, 0);
         QGuiApplication::clipboard()->setText(line);
         SetData(QString());
-        QPlainTextEdit* data = Memo(DesControl::Memo_Data);
+        QWidget* data = Control(DesControl::Memo_Data);
         data->setFocus();
         QElapsedTimer t;
         t.start();
         QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
         Settle();
         const double keys = Ms(t);
-        Check(data->document()->characterCount() == line.size() + 1, "Ctrl+V pasted the line");
+        Check(Characters(DesControl::Memo_Data) == static_cast<std::size_t>(line.size()),
+              "Ctrl+V pasted the line");
         SetData(QString());
         t.start();
         static_cast<QAbstractButton*>(Control(DesControl::Button_Paste2Data))->click();
         Settle();
         const double button = Ms(t);
-        Check(data->document()->characterCount() == line.size() + 1, "the button pasted the line");
+        Check(Characters(DesControl::Memo_Data) == static_cast<std::size_t>(line.size()),
+              "the button pasted the line");
         return {keys, button};
     }
 
-    // The slowest of a few keystrokes typed at the end of the data and in its middle, and the
-    // longest stall of the event loop in the 1.5 s after the last (the Data field's note).
-    std::pair<double, double> Keystroke(std::size_t bytes, std::size_t bytesPerLine) {
+    // The slowest of a few keystrokes typed at the start, in the middle and at the end of the
+    // data, and the longest stall of the event loop in the 1.5 s after the last (the Data field's
+    // note).
+    std::pair<double, double> Keystroke(std::size_t bytes, std::size_t bytesPerLine, int where) {
         SetData(HexDigits(bytes, bytesPerLine));
-        QPlainTextEdit* data = Memo(DesControl::Memo_Data);
+        QWidget* data = Control(DesControl::Memo_Data);
         data->setFocus();
+        const auto size = static_cast<int>(Page().Text(DesControl::Memo_Data).size());
+        Page().FocusAndSelect(DesControl::Memo_Data, where == 0 ? 0 : where == 1 ? size / 2 : size, 0);
+        Settle();
+        // Whatever the new text started (the Data field's note) ends before the typing.
+        LongestStall(1500);
         double worst = 0;
-        for (int middle = 0; middle < 2; ++middle) {
-            QTextCursor cursor = data->textCursor();
-            if (middle != 0) {
-                cursor.setPosition(data->document()->characterCount() / 2);
-            } else {
-                cursor.movePosition(QTextCursor::End);
-            }
-            data->setTextCursor(cursor);
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(data, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
             Settle();
-            // Whatever the new text started (the Data field's note) ends before the typing.
-            LongestStall(1500);
-            for (int i = 0; i < 5; ++i) {
-                QElapsedTimer t;
-                t.start();
-                QTest::keyClick(data, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
-                Settle();
-                worst = std::max(worst, Ms(t));
-            }
+            worst = std::max(worst, Ms(t));
         }
         const double notes = LongestStall(1500);
         const QString shown = static_cast<QLabel*>(Control(DesControl::Label_Length))->text();
-        Check(shown.startsWith(QString::number(bytes) + QLatin1Char('B')) ||
-                  shown.startsWith(QString::number(bytes + 1) + QLatin1Char('B')),
+        Check(shown.startsWith(QString::number(bytes) + QLatin1Char('B')),
               "the length label follows the typing");
         return {worst, notes};
+    }
+
+    // One click on a transfer tool with the Data field holding the data in lines of 32 bytes,
+    // the Result field its spaced form in lines of 16, and the clipboard the data as one line.
+    double Tool(DesControl button, std::size_t bytes) {
+        SetData(HexDigits(bytes, 32));
+        QString spaced = HexDigits(bytes, 16);
+        QString result;
+        result.reserve(spaced.size() * 3 / 2);
+        for (qsizetype i = 0; i < spaced.size(); ++i) {
+            result += spaced[i];
+            if (i % 2 == 1 && i + 1 < spaced.size() && spaced[i + 1] != QLatin1Char('\n') &&
+                spaced[i] != QLatin1Char('\n')) {
+                result += QLatin1Char(' ');
+            }
+        }
+        Page().SetText(DesControl::Memo_Result, result.toStdString());
+        QGuiApplication::clipboard()->setText(HexDigits(bytes, 0));
+        Settle();
+        LongestStall(600);
+        QElapsedTimer t;
+        t.start();
+        static_cast<QAbstractButton*>(Control(button))->click();
+        Settle();
+        return Ms(t);
     }
 
     struct RunFigures {
@@ -148,28 +169,25 @@ public:
     };
 
     RunFigures Run(DesControl mode, std::size_t bytes) {
-        rz::DesPageModel& model = m_form.Des().Model();
+        rz::DesPageModel& model = Page().Model();
         model.ClickRadio(mode);
         model.TypeText(DesControl::TextEdit_KeyA, "0123456789ABCDEF");
         model.TypeText(DesControl::TextEdit_KeyB, "FEDCBA9876543210");
         model.TypeText(DesControl::TextEdit_KeyC, "");
         model.TypeText(DesControl::TextEdit_IV, "0011223344556677");
-        m_form.Des().ShowNotes();
+        Page().ShowNotes();
         SetData(HexDigits(bytes, 32));
         model.ShowResult({});
         Settle();
+        LongestStall(600);
 
-        QTextDocument* result = Memo(DesControl::Memo_Result)->document();
         auto* encrypt = static_cast<QAbstractButton*>(Control(DesControl::Button_Encrypt));
         Check(encrypt->isEnabled(), "Encrypt is enabled");
 
         QElapsedTimer clock;
         std::vector<std::pair<qint64, qint64>> gaps; // (from, to) in ns
         qint64 lastBeat = 0;
-        qint64 resultWritten = -1;
         bool clicked = false;
-        const QMetaObject::Connection written = QObject::connect(
-            result, &QTextDocument::contentsChanged, [&] { resultWritten = clock.nsecsElapsed(); });
         QTimer beat;
         beat.setInterval(10);
         beat.setTimerType(Qt::PreciseTimer);
@@ -178,7 +196,8 @@ public:
             const qint64 now = clock.nsecsElapsed();
             gaps.emplace_back(lastBeat, now);
             lastBeat = now;
-            if (clicked && resultWritten >= 0 && encrypt->isEnabled() &&
+            // The result is written in the gap before the first beat that finds the page free.
+            if (clicked && !Page().Running() && encrypt->isEnabled() &&
                 QApplication::overrideCursor() == nullptr) {
                 loop.quit();
             }
@@ -191,18 +210,13 @@ public:
         });
         loop.exec();
         beat.stop();
-        QObject::disconnect(written);
         RunFigures f;
-        f.total = static_cast<double>(resultWritten) / 1e6;
-        for (const auto& [from, to] : gaps) {
-            const double ms = static_cast<double>(to - from) / 1e6;
-            if (resultWritten > from && resultWritten <= to) {
-                f.result = ms;
-            } else {
-                f.stall = std::max(f.stall, ms);
-            }
+        f.total = static_cast<double>(gaps.back().second) / 1e6;
+        f.result = static_cast<double>(gaps.back().second - gaps.back().first) / 1e6;
+        for (std::size_t i = 0; i + 1 < gaps.size(); ++i) {
+            f.stall = std::max(f.stall, static_cast<double>(gaps[i].second - gaps[i].first) / 1e6);
         }
-        Check(result->characterCount() > static_cast<int>(bytes * 3), "the result is shown");
+        Check(Characters(DesControl::Memo_Result) > bytes * 2, "the result is shown");
         return f;
     }
 
@@ -273,14 +287,32 @@ int main(int argc, char** argv) {
                         button);
             std::fflush(stdout);
         }
-        for (const auto& [part, bytesPerLine, shape] :
-             {std::tuple{"keystroke", std::size_t{32}, "in lines"},
-              std::tuple{"keystroke-line", std::size_t{0}, "one line"}}) {
-            if (wanted(part)) {
-                const auto [typed, notes] = bench.Keystroke(bytes, bytesPerLine);
+        if (wanted("keystroke")) {
+            const auto [typed, notes] = bench.Keystroke(bytes, 32, 2);
+            std::printf(
+                "keystroke %6.0f KiB in lines, at the end: slowest %7.1f ms; longest stall once typing "
+                "pauses %6.1f ms\n",
+                kib, typed, notes);
+            std::fflush(stdout);
+        }
+        if (wanted("keystroke-line")) {
+            for (const auto& [where, name] :
+                 {std::pair{0, "start "}, std::pair{1, "middle"}, std::pair{2, "end   "}}) {
+                const auto [typed, notes] = bench.Keystroke(bytes, 0, where);
                 std::printf(
-                    "keystroke %6.0f KiB %s: slowest %7.1f ms; longest stall once typing pauses %6.1f ms\n",
-                    kib, shape, typed, notes);
+                    "keystroke %6.0f KiB one line, at the %s: slowest %7.1f ms; longest stall once typing "
+                    "pauses %6.1f ms\n",
+                    kib, name, typed, notes);
+                std::fflush(stdout);
+            }
+        }
+        if (wanted("tools")) {
+            for (const auto& [button, name] :
+                 {std::pair{DesControl::Button_DataO_Copy2Clipboard, "I+O           "},
+                  std::pair{DesControl::Button_O_Copy2Clipboard, "O             "},
+                  std::pair{DesControl::Button_Copy2Data, "O to Data     "},
+                  std::pair{DesControl::Button_Paste2Data, "Clipboard to Data"}}) {
+                std::printf("tool %s %6.0f KiB: %8.1f ms\n", name, kib, bench.Tool(button, bytes));
                 std::fflush(stdout);
             }
         }

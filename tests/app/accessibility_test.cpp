@@ -38,7 +38,7 @@ TEST_F(AccessibilityTest, ARadioToggledThroughItsActionRunsTheModeUpdate) {
     Open();
     Click("RadioButton_DesEcb");
     InsertText(Edit("TextEdit_KeyA"), QStringLiteral("0123456789ABCDEF"));
-    InsertText(Memo("Memo_Data"), QStringLiteral("616263"));
+    InsertText(DesMemo("Memo_Data"), QStringLiteral("616263"));
     Click("Button_Encrypt");
     const QString des = ResultText();
 
@@ -57,8 +57,8 @@ TEST_F(AccessibilityTest, ARadioToggledThroughItsActionRunsTheModeUpdate) {
 
     // The data form through its action too: the same three characters as text.
     DoAction(Button("RadioButton_DataASCIIText"), QAccessibleActionInterface::toggleAction());
-    Memo("Memo_Data")->clear();
-    InsertText(Memo("Memo_Data"), QStringLiteral("abc"));
+    DesMemo("Memo_Data")->clear();
+    InsertText(DesMemo("Memo_Data"), QStringLiteral("abc"));
     Click("Button_Encrypt");
     EXPECT_EQ(byAction, ResultText());
     EXPECT_TRUE(boxes.empty());
@@ -72,8 +72,8 @@ TEST_F(AccessibilityTest, EveryActionableControlHasAName) {
     QStringList unnamed;
     for (QWidget* w : Form().findChildren<QWidget*>()) {
         const bool actionable = w->inherits("QAbstractButton") || w->inherits("QLineEdit") ||
-                                w->inherits("QPlainTextEdit") || w->inherits("QAbstractSpinBox") ||
-                                w->inherits("QComboBox");
+                                w->inherits("QPlainTextEdit") || w->inherits("rz::LongTextEdit") ||
+                                w->inherits("QAbstractSpinBox") || w->inherits("QComboBox");
         // Parts of a composite control (the spin box's editor, a tab bar's scroll buttons) are
         // announced through it.
         QWidget* parent = w->parentWidget();
@@ -161,7 +161,8 @@ TEST_F(AccessibilityTest, EveryLabelledFieldIsItsLabelsBuddy) {
     const auto labels = Form().findChildren<QLabel*>();
     for (QWidget* field : fields) {
         const bool isField = field->inherits("QLineEdit") || field->inherits("QPlainTextEdit") ||
-                             field->inherits("QComboBox") || field->inherits("QAbstractSpinBox");
+                             field->inherits("rz::LongTextEdit") || field->inherits("QComboBox") ||
+                             field->inherits("QAbstractSpinBox");
         QWidget* parent = field->parentWidget();
         if (!isField || field->objectName().isEmpty() || parent == nullptr ||
             parent->inherits("QAbstractSpinBox") || parent->inherits("QComboBox")) {

@@ -37,13 +37,13 @@ TEST_F(EveryModeWindowTest, RunsEveryModeAsAUserWould) {
             QWidget* w = m_test.Find(Name(field).c_str());
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 edit->clear();
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            } else if (auto* memo = qobject_cast<LongTextEdit*>(w)) {
                 memo->clear();
             }
             m_test.Type(w, FromLatin1(text));
         }
         void SetResult(const std::string& text) override {
-            m_test.Memo("Memo_Result")->setPlainText(FromLatin1(text));
+            m_test.DesMemo("Memo_Result")->setPlainText(FromLatin1(text));
         }
         bool Enabled(DesControl c) override { return m_test.Find(Name(c).c_str())->isEnabled(); }
         void Press(DesControl button) override { m_test.Click(Name(button).c_str()); }

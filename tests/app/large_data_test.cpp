@@ -4,8 +4,6 @@
 #include "model/des_page_state.h"
 #include "window_fixture.h"
 
-#include <QTextDocument>
-
 namespace rz::test {
 namespace {
 
@@ -97,7 +95,7 @@ TEST_F(LargeDataTest, LargeRunsComputeOnTheWorkerAndGiveTheDirectResult) {
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare(c, data);
-        Memo("Memo_Result")->setPlainText("before");
+        DesMemo("Memo_Result")->setPlainText("before");
         ASSERT_TRUE(Button(ControlName(c.button).data())->isEnabled());
         Click(ControlName(c.button).data());
         // The click returns while the run computes; its end is shown by the event loop.
@@ -121,7 +119,7 @@ TEST_F(LargeDataTest, ErrorsOfALargeRunGoToTheReportAndLeaveTheResult) {
     const RunCase c{"AES ECB", RadioButton_AES128_ECB, "2B7E151628AED2A6", "ABF7158809CF4F3C",
                     Button_Encrypt};
     Prepare(c, LargeHex(DesPage::kLargeData) + "0G");
-    Memo("Memo_Result")->setPlainText("before");
+    DesMemo("Memo_Result")->setPlainText("before");
     Click("Button_Encrypt");
     ASSERT_TRUE(WaitForTheRun());
     ASSERT_EQ(boxes.size(), 1u);
@@ -145,12 +143,8 @@ TEST_F(LargeDataTest, ASecondClickDuringARunStartsNothing) {
     const RunCase c{"3DES CBC", RadioButton_3DesCBC, "0123456789ABCDEF", "FEDCBA9876543210", Button_Encrypt};
     const std::string data = LargeHex(DesPage::kLargeData * 2);
     Prepare(c, data);
-    int clears = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(Memo("Memo_Result")->document(), &QTextDocument::contentsChange,
-                         [&clears](int, int removed, int) { clears += removed > 0 ? 1 : 0; });
-    Memo("Memo_Result")->setPlainText("before");
-    clears = 0;
+    DesMemo("Memo_Result")->setPlainText("before");
+    const std::uint64_t before = DesMemo("Memo_Result")->revision();
     Click("Button_Encrypt");
     ASSERT_TRUE(Page().Running());
     // Every way to run again: the buttons, Enter in a key field, and the buttons' own click.
@@ -163,8 +157,7 @@ TEST_F(LargeDataTest, ASecondClickDuringARunStartsNothing) {
     ASSERT_TRUE(WaitForTheRun());
     QTest::qWait(50);
     EXPECT_FALSE(Page().Running());
-    QObject::disconnect(counting);
-    EXPECT_EQ(clears, 1) << "one run wrote the Result field";
+    EXPECT_EQ(DesMemo("Memo_Result")->revision(), before + 1) << "one run wrote the Result field";
     EXPECT_EQ(Page().Text(Memo_Result), DirectResult(c, data));
     EXPECT_TRUE(boxes.empty());
 }
@@ -183,9 +176,9 @@ TEST_F(LargeDataTest, ClosingTheWindowDuringARunIsSafe) {
 
 TEST_F(LargeDataTest, TheDataNoteOfLargeDataFollowsOnceTypingPauses) {
     Open();
-    auto* data = Memo("Memo_Data");
+    auto* data = DesMemo("Memo_Data");
     Page().Model().TypeText(Memo_Data, LargeHex(DesPage::kLargeData * 2));
-    data->moveCursor(QTextCursor::End);
+    data->setCursorPosition(data->characterCount());
     Type(data, "0G");
     const auto noted = [data](bool bad) {
         return QTest::qWaitFor(
@@ -208,7 +201,7 @@ TEST_F(LargeDataTest, TheDataNoteOfLargeDataFollowsOnceTypingPauses) {
 
 TEST_F(LargeDataTest, LengthLabelFollowsEveryEdit) {
     Open();
-    auto* data = Memo("Memo_Data");
+    auto* data = DesMemo("Memo_Data");
     auto* label = Find<QLabel>("Label_Length");
     // What the label shows for the Data text now, counted from the text itself.
     const auto expected = [this](bool textForm) {
@@ -244,9 +237,7 @@ TEST_F(LargeDataTest, LengthLabelFollowsEveryEdit) {
     Click("RadioButton_DataHex");
     Page().Model().TypeText(Memo_Data, LargeHex(DesPage::kLargeData * 2));
     EXPECT_EQ(label->text(), expected(false));
-    QTextCursor cursor = data->textCursor();
-    cursor.setPosition(DesPage::kLargeData);
-    data->setTextCursor(cursor);
+    data->setCursorPosition(DesPage::kLargeData);
     Type(data, "ABC");
     QTest::keyClick(data, Qt::Key_Return);
     EXPECT_EQ(label->text(), expected(false));

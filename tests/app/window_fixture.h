@@ -3,6 +3,7 @@
 #include "app/des_page.h"
 #include "app/error_report.h"
 #include "app/link_label.h"
+#include "app/long_text_edit.h"
 #include "app/main_window.h"
 
 #include <QAbstractButton>
@@ -79,8 +80,10 @@ protected:
     }
     QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
     QPlainTextEdit* Memo(const char* name) { return Find<QPlainTextEdit>(name); }
+    // The "DES" page's Data and Result fields.
+    LongTextEdit* DesMemo(const char* name) { return Find<LongTextEdit>(name); }
     QAbstractButton* Button(const char* name) { return Find<QAbstractButton>(name); }
-    QString ResultText() { return Memo("Memo_Result")->toPlainText(); }
+    QString ResultText() { return DesMemo("Memo_Result")->toPlainText(); }
 
     void Type(QWidget* w, const QString& text) {
         w->setFocus();

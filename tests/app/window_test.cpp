@@ -127,8 +127,8 @@ TEST_F(DesWindowTest, TypedKeyIsUpperCaseAndEnterRunsDesEcb) {
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled());
     EXPECT_TRUE(Button("Button_Dencrypt")->isEnabled());
 
-    Memo("Memo_Data")->setFocus();
-    Memo("Memo_Data")->insertPlainText(kFipsPlainHex);
+    DesMemo("Memo_Data")->setFocus();
+    DesMemo("Memo_Data")->insertPlainText(kFipsPlainHex);
     // Blanks count as digits in the length; the line break does not.
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "25B, 200b");
     EXPECT_FALSE(Find<QLabel>("Label_Length")->isHidden());
@@ -149,7 +149,7 @@ TEST_F(DesWindowTest, TextDataRunsOnItsCharacters) {
     Open();
     Type(Edit("TextEdit_KeyA"), kFipsKey);
     Click("RadioButton_DataASCIIText");
-    Type(Memo("Memo_Data"), QStringLiteral("Now is the time for all "));
+    Type(DesMemo("Memo_Data"), QStringLiteral("Now is the time for all "));
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "24B, 192b");
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), kFipsCipherShown);
@@ -168,8 +168,8 @@ TEST_F(DesWindowTest, LengthLabelCountsBytesOfTheDataForm) {
     };
     for (const Case& c : cases) {
         Click(c.text ? "RadioButton_DataASCIIText" : "RadioButton_DataHex");
-        Memo("Memo_Data")->clear();
-        Type(Memo("Memo_Data"), QString::fromLatin1(c.data).replace('\n', '\r'));
+        DesMemo("Memo_Data")->clear();
+        Type(DesMemo("Memo_Data"), QString::fromLatin1(c.data).replace('\n', '\r'));
         auto* label = Find<QLabel>("Label_Length");
         if (c.shown == nullptr) {
             EXPECT_TRUE(label->isHidden()) << c.data;
@@ -190,7 +190,7 @@ TEST_F(DesWindowTest, TripleDesTakesTwoOrThreeKeys) {
     EXPECT_FALSE(Button("Button_Encrypt")->isEnabled());
     Type(Edit("TextEdit_KeyB"), "FEDCBA9876543210");
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled());
-    Type(Memo("Memo_Data"), "0123456789ABCDE7");
+    Type(DesMemo("Memo_Data"), "0123456789ABCDE7");
 
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), "7F 1D 0A 77  82 6B 8A FF   ");
@@ -214,8 +214,8 @@ TEST_F(DesWindowTest, TripleDesTakesTwoOrThreeKeys) {
 TEST_F(DesWindowTest, WrongKeyCodeHasItsOwnBoxAndSelectsThePair) {
     Open();
     Type(Edit("TextEdit_KeyA"), "0123G56789ABCDEF");
-    Type(Memo("Memo_Data"), "01");
-    Memo("Memo_Result")->setPlainText("before");
+    Type(DesMemo("Memo_Data"), "01");
+    DesMemo("Memo_Result")->setPlainText("before");
     Click("Button_Encrypt");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Wrong (non Hexa) Key Code");
@@ -228,18 +228,17 @@ TEST_F(DesWindowTest, WrongKeyCodeHasItsOwnBoxAndSelectsThePair) {
 TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
     Open();
     Type(Edit("TextEdit_KeyA"), kFipsKey);
-    Memo("Memo_Result")->setPlainText("before");
-    Type(Memo("Memo_Data"), "010G");
+    DesMemo("Memo_Result")->setPlainText("before");
+    Type(DesMemo("Memo_Data"), "010G");
     Click("Button_Encrypt");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$0G' is not a valid integer value.");
     EXPECT_EQ(boxes[0].title, "Rizazovi");
     EXPECT_EQ(ResultText(), "before");
 
-    // A character the program's 8-bit texts cannot hold is refused on paste, and a text that
-    // holds one anyway is refused by the run.
+    // A character the program's 8-bit texts cannot hold is refused on paste.
     Click("RadioButton_DataASCIIText");
-    auto* data = Memo("Memo_Data");
+    auto* data = DesMemo("Memo_Data");
     data->clear();
     QGuiApplication::clipboard()->setText(QString::fromUtf8("price \u20AC"));
     data->setFocus();
@@ -247,18 +246,17 @@ TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "The Data field cannot take a character outside ISO 8859-1.");
     EXPECT_EQ(data->toPlainText(), "");
-    Memo("Memo_Result")->setPlainText(QString::fromUtf8("\u20AC"));
-    Click("Button_O_Copy2Clipboard");
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[2].text, "The Result field holds a character outside ISO 8859-1.");
+    // The Data and Result fields hold ISO 8859-1 only: such a character set by code is a '?'.
+    DesMemo("Memo_Result")->setPlainText(QString::fromUtf8("\u20AC"));
+    EXPECT_EQ(ResultText(), "?");
 
     // Characters up to U+00FF are fine.
-    Memo("Memo_Result")->setPlainText("before");
+    DesMemo("Memo_Result")->setPlainText("before");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("\u00E4\u00FF\u00A0"));
     QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Form().Des().Text(DesControl::Memo_Data), "\xE4\xFF\xA0") << "the no-break space stays";
     Click("Button_Encrypt");
-    EXPECT_EQ(boxes.size(), 3u) << boxes.back().text.toStdString();
+    EXPECT_EQ(boxes.size(), 2u) << boxes.back().text.toStdString();
     EXPECT_NE(ResultText(), "before");
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "3B, 24b");
 }
@@ -278,7 +276,7 @@ TEST_F(DesWindowTest, CrcCutsTheInitialVectorToEightCharacters) {
     EXPECT_FALSE(Button("Button_Dencrypt")->isEnabled());
     // CRC-32 of "123456789" with the initial value 0 is CBF43926.
     Click("RadioButton_DataASCIIText");
-    Type(Memo("Memo_Data"), "123456789");
+    Type(DesMemo("Memo_Data"), "123456789");
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), "CB F4 39 26  ");
     Click("RadioButton_3DesCBC");
@@ -291,7 +289,7 @@ TEST_F(DesWindowTest, RawResultEndsAtTheFirstZeroCharacter) {
     Click("RadioButton_ASCII");
     EXPECT_FALSE(Button("RadioButton_DataHex")->isEnabled());
     EXPECT_TRUE(Button("RadioButton_JavaOutput")->isEnabled());
-    Type(Memo("Memo_Data"), "41424300444546");
+    Type(DesMemo("Memo_Data"), "41424300444546");
     Click("Button_Dencrypt");
     EXPECT_EQ(ResultText(), "ABC");
 
@@ -343,23 +341,23 @@ TEST_F(DesWindowTest, CtrlVInKeyASpreadsTheClipboardOverTheKeys) {
 TEST_F(DesWindowTest, TransferToolsTrimToHexDigits) {
     Open();
     QClipboard* clipboard = QGuiApplication::clipboard();
-    Type(Memo("Memo_Data"), "01 02");
-    Memo("Memo_Result")->setPlainText("0A 0B  ");
+    Type(DesMemo("Memo_Data"), "01 02");
+    DesMemo("Memo_Result")->setPlainText("0A 0B  ");
     Click("Button_DataO_Copy2Clipboard");
     EXPECT_EQ(clipboard->text(), "01020A0B");
 
-    Memo("Memo_Result")->setPlainText("(byte)'A', (byte)'z'");
+    DesMemo("Memo_Result")->setPlainText("(byte)'A', (byte)'z'");
     Click("Button_O_Copy2Clipboard");
     EXPECT_EQ(clipboard->text(), "BEABE");
 
-    Memo("Memo_Result")->setPlainText("de ad\nbe ef");
+    DesMemo("Memo_Result")->setPlainText("de ad\nbe ef");
     Click("Button_Copy2Data");
-    EXPECT_EQ(Memo("Memo_Data")->toPlainText(), "DEADBEEF");
+    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "DEADBEEF");
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "4B, 32b");
 
     clipboard->setText(QString::fromUtf8("\u2192 12-34 zz"));
     Click("Button_Paste2Data");
-    EXPECT_EQ(Memo("Memo_Data")->toPlainText(), "1234");
+    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "1234");
 
     QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
     EXPECT_EQ(ResultText(), "21 43 ");
@@ -368,8 +366,8 @@ TEST_F(DesWindowTest, TransferToolsTrimToHexDigits) {
     EXPECT_EQ(ResultText(), "");
 
     // The double-click takes the data whole: a blank is not a digit.
-    Memo("Memo_Data")->setPlainText("12 34");
-    Memo("Memo_Result")->setPlainText("before");
+    DesMemo("Memo_Data")->setPlainText("12 34");
+    DesMemo("Memo_Result")->setPlainText("before");
     QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$3 ' is not a valid integer value.");
@@ -447,7 +445,7 @@ TEST_F(DesWindowTest, TabMovesThroughTheKeysInOrder) {
         EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
     }
     // Enter in a key field presses Encrypt only while it is enabled.
-    Memo("Memo_Result")->setPlainText("before");
+    DesMemo("Memo_Result")->setPlainText("before");
     QTest::keyClick(Edit("TextEdit_KeyA"), Qt::Key_Enter);
     EXPECT_EQ(ResultText(), "before");
     EXPECT_TRUE(boxes.empty());
