@@ -33,9 +33,16 @@ LongText::LongText() {
 }
 
 void LongText::assign(std::string text) {
-    const std::vector<std::uint32_t> spans = Spans(text);
-    m_buffer = std::move(text);
-    m_gapStart = m_gapEnd = static_cast<Pos>(m_buffer.size());
+    const auto length = static_cast<Pos>(text.size());
+    assign(std::move(text), length);
+}
+
+void LongText::assign(std::string buffer, Pos length) {
+    const std::vector<std::uint32_t> spans =
+        Spans(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+    m_buffer = std::move(buffer);
+    m_gapStart = length;
+    m_gapEnd = static_cast<Pos>(m_buffer.size());
     m_lineCount = static_cast<Pos>(spans.size());
     m_chunks.clear();
     PutChunks(0, 0, spans);

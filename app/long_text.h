@@ -26,6 +26,8 @@ public:
 
     // Takes the text; line breaks are '\n' alone.
     void assign(std::string text);
+    // Takes the text in the buffer's first length characters, and the rest as room for edits.
+    void assign(std::string buffer, Pos length);
     // Replaces [from, to) by the text given (line breaks '\n' alone).
     void replace(Pos from, Pos to, std::string_view text);
     // The characters of [from, to).

@@ -55,9 +55,8 @@ bool IsLatin1(const QString& text) {
 
 // The text as ISO 8859-1 with CR LF and a lone CR turned into '\n'; '?' for a character
 // outside the set.
-template <class Ch> std::string LineFeedBytes(const Ch* p, std::size_t n) {
-    std::string out(n, '\0');
-    char* o = out.data();
+template <class Ch> std::size_t ToLineFeeds(const Ch* p, std::size_t n, char* out) {
+    char* o = out;
     for (std::size_t i = 0; i < n; ++i) {
         const auto ch = static_cast<unsigned>(p[i]);
         if (ch == '\r') {
@@ -69,12 +68,13 @@ template <class Ch> std::string LineFeedBytes(const Ch* p, std::size_t n) {
             *o++ = ch > 0xFF ? '?' : static_cast<char>(ch);
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
-    return out;
+    return static_cast<std::size_t>(o - out);
 }
 
 std::string LineFeedBytes(const QString& text) {
-    return LineFeedBytes(text.utf16(), static_cast<std::size_t>(text.size()));
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    out.resize(ToLineFeeds(text.utf16(), out.size(), out.data()));
+    return out;
 }
 
 bool IsWordChar(char ch) {
@@ -314,22 +314,26 @@ QString LongTextEdit::textRange(Pos from, Pos to) const {
 }
 
 void LongTextEdit::setPlainText(const QString& text) {
-    Assign(LineFeedBytes(text));
+    Assign(text.utf16(), static_cast<std::size_t>(text.size()));
 }
 
 void LongTextEdit::setLatin1Text(std::string_view text) {
-    Assign(LineFeedBytes(text.data(), text.size()));
+    Assign(text.data(), text.size());
 }
 
-void LongTextEdit::Assign(std::string latin1) {
-    const bool tell = Heard() && characterCount() + static_cast<Pos>(latin1.size()) <= kAccessibleChangeChars;
+template <class Ch> void LongTextEdit::Assign(const Ch* p, std::size_t n) {
+    // One copy, with room after the text for the edits to come.
+    std::string buffer(n + std::max<std::size_t>(4096, n / 64), '\0');
+    const auto length = static_cast<Pos>(ToLineFeeds(p, n, buffer.data()));
+    const bool tell = Heard() && characterCount() + length <= kAccessibleChangeChars;
     const QString oldText = tell ? toPlainText() : QString();
-    m_text.assign(std::move(latin1));
+    m_text.assign(std::move(buffer), length);
     ClearHistory();
     const Pos oldCaret = m_caret;
     const Pos oldAnchor = m_anchor;
     m_caret = m_anchor = 0;
     m_goalColumn = -1;
+    m_caretAtRowEnd = false;
     ++m_revision;
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -393,6 +397,7 @@ void LongTextEdit::Replace(Pos from, Pos to, std::string_view latin1, EditKind k
     const Pos oldAnchor = m_anchor;
     Apply(from, to, latin1);
     m_caret = m_anchor = from + static_cast<Pos>(latin1.size());
+    m_caretAtRowEnd = false;
     m_goalColumn = -1;
     Record(std::move(edit));
     m_mergeable = true;
@@ -475,6 +480,7 @@ void LongTextEdit::undo() {
     m_caret = e.caretBefore;
     m_anchor = e.anchorBefore;
     m_goalColumn = -1;
+    m_caretAtRowEnd = false;
     m_mergeable = false;
     m_redo.push_back(std::move(e));
     if (m_undo.empty()) {
@@ -498,6 +504,7 @@ void LongTextEdit::redo() {
     Apply(e.pos, e.pos + static_cast<Pos>(e.removed.size()), e.inserted);
     m_caret = m_anchor = e.pos + static_cast<Pos>(e.inserted.size());
     m_goalColumn = -1;
+    m_caretAtRowEnd = false;
     m_mergeable = false;
     m_undo.push_back(std::move(e));
     if (m_redo.empty()) {
@@ -568,6 +575,7 @@ void LongTextEdit::setSelection(Pos anchor, Pos caret) {
     m_anchor = std::clamp<Pos>(anchor, 0, characterCount());
     m_caret = std::clamp<Pos>(caret, 0, characterCount());
     m_goalColumn = -1;
+    m_caretAtRowEnd = false;
     m_mergeable = false;
     NotifyCaret(oldCaret, oldAnchor);
 }
@@ -576,10 +584,11 @@ void LongTextEdit::selectAll() {
     setSelection(0, characterCount());
 }
 
-void LongTextEdit::MoveCaret(Pos pos, bool keepAnchor) {
+void LongTextEdit::MoveCaret(Pos pos, bool keepAnchor, bool atRowEnd) {
     const Pos oldCaret = m_caret;
     const Pos oldAnchor = m_anchor;
     m_caret = pos;
+    m_caretAtRowEnd = atRowEnd;
     if (!keepAnchor) {
         m_anchor = pos;
     }
@@ -588,7 +597,7 @@ void LongTextEdit::MoveCaret(Pos pos, bool keepAnchor) {
 }
 
 void LongTextEdit::NotifyCaret(Pos oldCaret, Pos oldAnchor) {
-    ensureVisible(m_caret);
+    EnsureVisible(CaretRow(), CaretColumn());
     RestartBlink();
     viewport()->update();
     const bool hadSelection = oldCaret != oldAnchor;
@@ -663,22 +672,42 @@ Pos LongTextEdit::WordRight(Pos pos) const {
     return pos;
 }
 
-Pos LongTextEdit::PositionInRow(Pos row, Pos column) const {
+Pos LongTextEdit::PositionInRow(Pos row, Pos column, bool* atRowEnd) const {
     row = std::clamp<Pos>(row, 0, m_text.rowCount() - 1);
     const LongText::Line l = m_text.lineOfRow(row);
     const Pos cols = columns();
     const Pos start = l.start + (cols > 0 ? (row - l.firstRow) * cols : 0);
     const Pos lineEnd = l.start + l.length;
     const bool lastRow = cols <= 0 || row - l.firstRow == m_text.rowsOf(l.length) - 1;
-    // Within a wrapped row the last place is before its last character: after it is the next
-    // row's start.
-    const Pos rowEnd = lastRow ? lineEnd : start + cols - 1;
-    return std::min(start + std::max<Pos>(column, 0), rowEnd);
+    const Pos rowEnd = lastRow ? lineEnd : start + cols;
+    const Pos pos = std::min(start + std::max<Pos>(column, 0), rowEnd);
+    if (atRowEnd != nullptr) {
+        // The end of a row the line goes on after is the next row's start, shown at this row's end.
+        *atRowEnd = !lastRow && pos == rowEnd;
+    }
+    return pos;
+}
+
+Pos LongTextEdit::CaretRow() const {
+    return m_text.rowOf(m_caret) - (m_caretAtRowEnd ? 1 : 0);
+}
+
+Pos LongTextEdit::CaretColumn() const {
+    return m_caretAtRowEnd ? columns() : m_text.columnOf(m_caret);
+}
+
+QRect LongTextEdit::CellRect(Pos row, Pos column) const {
+    const qreal x =
+        kMargin + static_cast<qreal>(column) * m_cellWidth - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const Pos shown = row - verticalScrollBar()->value();
+    return QRectF(x, static_cast<qreal>(kMargin + shown * m_rowHeight), m_cellWidth, m_rowHeight)
+        .toAlignedRect();
 }
 
 // ---- Geometry ----
 
 void LongTextEdit::UpdateMetrics() {
+    m_caretAtRowEnd = false;
     const QFontMetricsF fm(font());
     m_cellWidth = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
     m_rowHeight = std::max(1, static_cast<int>(std::ceil(fm.height())));
@@ -714,14 +743,17 @@ void LongTextEdit::UpdateScrollBars() {
 }
 
 QRect LongTextEdit::characterRect(Pos pos) const {
-    const Pos row = m_text.rowOf(pos) - verticalScrollBar()->value();
-    const qreal x = kMargin + static_cast<qreal>(m_text.columnOf(pos)) * m_cellWidth -
-                    (m_wrap ? 0 : horizontalScrollBar()->value());
-    return QRectF(x, static_cast<qreal>(kMargin + row * m_rowHeight), m_cellWidth, m_rowHeight)
-        .toAlignedRect();
+    return CellRect(m_text.rowOf(pos), m_text.columnOf(pos));
 }
 
 Pos LongTextEdit::positionAt(const QPoint& point) const {
+    return PositionAt(point, nullptr);
+}
+
+Pos LongTextEdit::PositionAt(const QPoint& point, bool* atRowEnd) const {
+    if (atRowEnd != nullptr) {
+        *atRowEnd = false;
+    }
     const Pos row =
         verticalScrollBar()->value() + (point.y() - kMargin) / m_rowHeight - (point.y() < kMargin ? 1 : 0);
     const qreal x = point.x() - kMargin + (m_wrap ? 0 : horizontalScrollBar()->value());
@@ -732,11 +764,14 @@ Pos LongTextEdit::positionAt(const QPoint& point) const {
     if (row >= m_text.rowCount()) {
         return characterCount();
     }
-    return PositionInRow(row, column);
+    return PositionInRow(row, column, atRowEnd);
 }
 
 void LongTextEdit::ensureVisible(Pos pos) {
-    const Pos row = m_text.rowOf(pos);
+    EnsureVisible(m_text.rowOf(pos), m_text.columnOf(pos));
+}
+
+void LongTextEdit::EnsureVisible(Pos row, Pos column) {
     QScrollBar* v = verticalScrollBar();
     const Pos visible = VisibleRows();
     if (row < v->value()) {
@@ -746,7 +781,7 @@ void LongTextEdit::ensureVisible(Pos pos) {
     }
     if (!m_wrap) {
         QScrollBar* h = horizontalScrollBar();
-        const auto x = static_cast<int>(static_cast<qreal>(m_text.columnOf(pos)) * m_cellWidth);
+        const auto x = static_cast<int>(static_cast<qreal>(column) * m_cellWidth);
         const int width = viewport()->width() - 2 * kMargin - 2;
         if (x < h->value()) {
             h->setValue(std::max(0, x - width / 4));
@@ -762,6 +797,10 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(viewport());
     p.setFont(font());
     const QPalette& pal = palette();
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    const QColor text = pal.color(group, QPalette::Text);
     const Pos top = verticalScrollBar()->value();
     const Pos cols = columns();
     const int hOffset = m_wrap ? 0 : horizontalScrollBar()->value();
@@ -798,7 +837,7 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
         if (selFrom < selTo || breakSelected) {
             const qreal left = xOf(std::min(selFrom, to));
             const qreal right = xOf(std::max(selFrom, selTo)) + (breakSelected ? m_cellWidth / 2 : 0);
-            p.fillRect(QRectF(left, y, right - left, m_rowHeight), pal.highlight());
+            p.fillRect(QRectF(left, y, right - left, m_rowHeight), pal.brush(group, QPalette::Highlight));
         }
 
         bytes.resize(static_cast<std::size_t>(to - from));
@@ -818,12 +857,12 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
         };
         const Pos s0 = std::clamp(selStart, from, to);
         const Pos s1 = std::clamp(selEnd, from, to);
-        draw(from, s0, pal.color(QPalette::Text));
-        draw(s0, s1, pal.color(QPalette::HighlightedText));
-        draw(s1, to, pal.color(QPalette::Text));
+        draw(from, s0, text);
+        draw(s0, s1, pal.color(group, QPalette::HighlightedText));
+        draw(s1, to, text);
         if (controls) {
             // A control character: a small box in its cell.
-            p.setPen(pal.color(QPalette::PlaceholderText));
+            p.setPen(pal.color(group, QPalette::PlaceholderText));
             for (std::size_t i = 0; i < bytes.size(); ++i) {
                 if (IsControl(static_cast<unsigned char>(bytes[i]))) {
                     const qreal x = xOf(from + static_cast<Pos>(i));
@@ -841,15 +880,12 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
-    const auto caretAt = [&](Pos pos, const QColor& color) {
-        const QRect r = characterRect(pos);
-        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
-    };
+    const auto caretAt = [&](const QRect& r) { p.fillRect(QRect(r.left(), r.top(), 1, r.height()), text); };
     if (hasFocus() && m_caretShown && !m_readOnly) {
-        caretAt(m_caret, pal.color(QPalette::Text));
+        caretAt(CellRect(CaretRow(), CaretColumn()));
     }
     if (m_dropCaret >= 0) {
-        caretAt(m_dropCaret, pal.color(QPalette::Text));
+        caretAt(characterRect(m_dropCaret));
     }
 }
 
@@ -864,7 +900,7 @@ void LongTextEdit::RestartBlink() {
 }
 
 void LongTextEdit::UpdateCaret() {
-    viewport()->update(characterRect(m_caret).adjusted(-2, 0, 2, 0));
+    viewport()->update(CellRect(CaretRow(), CaretColumn()).adjusted(-2, 0, 2, 0));
 }
 
 void LongTextEdit::resizeEvent(QResizeEvent* event) {
@@ -952,6 +988,7 @@ bool LongTextEdit::HandleMoveKey(QKeyEvent* event) {
     const Pos size = characterCount();
     const Pos cols = columns();
     Pos target = m_caret;
+    bool atRowEnd = false;
     bool vertical = false;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -965,19 +1002,11 @@ bool LongTextEdit::HandleMoveKey(QKeyEvent* event) {
                                               : std::min(size, m_caret + 1);
         break;
     case Qt::Key_Home:
-        target = ctrl ? 0 : rowRange(m_caret).first;
+        target = ctrl ? 0 : PositionInRow(CaretRow(), 0, nullptr);
         break;
-    case Qt::Key_End: {
-        if (ctrl) {
-            target = size;
-            break;
-        }
-        const LongText::Line l = m_text.lineAt(m_caret);
-        const auto [start, end] = rowRange(m_caret);
-        // The end of a wrapped row that the line goes on after is before its last character.
-        target = (end < l.start + l.length && cols > 0) ? end - 1 : end;
+    case Qt::Key_End:
+        target = ctrl ? size : PositionInRow(CaretRow(), cols > 0 ? cols : size, &atRowEnd);
         break;
-    }
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
@@ -986,9 +1015,9 @@ bool LongTextEdit::HandleMoveKey(QKeyEvent* event) {
             return false;
         }
         vertical = true;
-        const Pos row = m_text.rowOf(m_caret);
+        const Pos row = CaretRow();
         if (m_goalColumn < 0) {
-            m_goalColumn = m_text.columnOf(m_caret);
+            m_goalColumn = CaretColumn();
         }
         const Pos page = VisibleRows();
         const Pos step = event->key() == Qt::Key_Up       ? -1
@@ -1006,14 +1035,14 @@ bool LongTextEdit::HandleMoveKey(QKeyEvent* event) {
         if (std::abs(step) > 1) {
             verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(step));
         }
-        target = PositionInRow(to, m_goalColumn);
+        target = PositionInRow(to, m_goalColumn, &atRowEnd);
         break;
     }
     default:
         return false;
     }
     const Pos goal = m_goalColumn;
-    MoveCaret(target, shift);
+    MoveCaret(target, shift, atRowEnd);
     if (vertical) {
         m_goalColumn = goal;
     } else {
@@ -1120,7 +1149,7 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImEnabled:
         return !m_readOnly;
     case Qt::ImCursorRectangle:
-        return characterRect(m_caret)
+        return CellRect(CaretRow(), CaretColumn())
             .adjusted(0, 0, 1 - static_cast<int>(m_cellWidth), 0)
             .translated(viewport()->pos());
     case Qt::ImFont:
@@ -1144,11 +1173,12 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 // ---- Mouse ----
 
 void LongTextEdit::mousePressEvent(QMouseEvent* event) {
-    const Pos pos = positionAt(event->position().toPoint());
+    bool atRowEnd = false;
+    const Pos pos = PositionAt(event->position().toPoint(), &atRowEnd);
     if (event->button() == Qt::LeftButton) {
         m_selecting = true;
         m_wordSelecting = false;
-        MoveCaret(pos, event->modifiers().testFlag(Qt::ShiftModifier));
+        MoveCaret(pos, event->modifiers().testFlag(Qt::ShiftModifier), atRowEnd);
         m_goalColumn = -1;
         event->accept();
         return;
@@ -1167,9 +1197,10 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
     if (!m_selecting || !event->buttons().testFlag(Qt::LeftButton)) {
         return;
     }
-    const Pos pos = positionAt(event->position().toPoint());
+    bool atRowEnd = false;
+    const Pos pos = PositionAt(event->position().toPoint(), &atRowEnd);
     if (!m_wordSelecting) {
-        MoveCaret(pos, true);
+        MoveCaret(pos, true, atRowEnd);
         return;
     }
     // A double click's drag selects whole words.

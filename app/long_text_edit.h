@@ -145,8 +145,9 @@ private:
         EditKind kind = EditKind::Other;
     };
 
-    // Sets the whole text ('\n' between lines).
-    void Assign(std::string latin1);
+    // Sets the whole text: CR LF, a lone CR and LF end lines; '?' for a character outside
+    // ISO 8859-1.
+    template <class Ch> void Assign(const Ch* p, std::size_t n);
     // Replaces [from, to) and records the edit for undo; the caret goes after the text.
     void Replace(Pos from, Pos to, std::string_view latin1, EditKind kind);
     // The change of text itself, shared by edits, undo and redo.
@@ -157,13 +158,21 @@ private:
     // report or the beep, when it holds a character outside ISO 8859-1.
     bool InsertFromUser(const QString& text, bool report, EditKind kind);
     bool InsertMime(const QMimeData* source);
-    void MoveCaret(Pos pos, bool keepAnchor);
+    void MoveCaret(Pos pos, bool keepAnchor, bool atRowEnd = false);
     bool HandleMoveKey(QKeyEvent* event);
     bool HandleEditKey(QKeyEvent* event);
     Pos WordLeft(Pos pos) const;
     Pos WordRight(Pos pos) const;
-    // Position of the column in the row (the row's end when the row is shorter).
-    Pos PositionInRow(Pos row, Pos column) const;
+    // Position of the column in the row (the row's end when the row is shorter); atRowEnd tells
+    // whether it is the end of a row the line goes on after.
+    Pos PositionInRow(Pos row, Pos column, bool* atRowEnd) const;
+    Pos PositionAt(const QPoint& viewportPoint, bool* atRowEnd) const;
+    // Where the caret is shown: at the end of a row, or at the next row's start, for the same
+    // position.
+    Pos CaretRow() const;
+    Pos CaretColumn() const;
+    QRect CellRect(Pos row, Pos column) const;
+    void EnsureVisible(Pos row, Pos column);
     Pos VisibleRows() const;
     void UpdateMetrics();
     void UpdateScrollBars();
@@ -178,6 +187,9 @@ private:
     Pos m_anchor = 0;
     // The column Up and Down keep, in cells; -1 when the caret moved otherwise.
     Pos m_goalColumn = -1;
+    // The caret at a wrap point is shown at the end of the row before (after End or a click
+    // beyond a row's end) rather than at the next row's start.
+    bool m_caretAtRowEnd = false;
     bool m_wrap = true;
     bool m_readOnly = false;
     std::uint64_t m_revision = 0;

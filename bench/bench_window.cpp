@@ -117,7 +117,10 @@ public:
         SetData(HexDigits(bytes, bytesPerLine));
         QWidget* data = Control(DesControl::Memo_Data);
         data->setFocus();
-        const auto size = static_cast<int>(Page().Text(DesControl::Memo_Data).size());
+        // Positions count a line break as one character.
+        const std::string text = Page().Text(DesControl::Memo_Data);
+        const auto size = static_cast<int>(
+            text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')));
         Page().FocusAndSelect(DesControl::Memo_Data, where == 0 ? 0 : where == 1 ? size / 2 : size, 0);
         Settle();
         // Whatever the new text started (the Data field's note) ends before the typing.

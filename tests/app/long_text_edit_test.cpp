@@ -312,16 +312,27 @@ TEST_F(LongTextEditTest, KeysOnAVeryLongWrappedLine) {
     Key(Qt::Key_Backspace);
     EXPECT_EQ(edit->characterCount(), length + 1);
 
-    // Home and End of a wrapped row: End stops before the row's last character, where the next
-    // row does not start; on the line's last row it is the line's end.
+    // Home and End of a wrapped row: End goes after the row's last character, which is also the
+    // next row's start, and the caret stays shown at the end of the row; Down keeps it there.
+    const auto caretTop = [this] {
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().top() - edit->viewport()->y();
+    };
     edit->setCursorPosition(w + 2);
     Key(Qt::Key_Home);
     EXPECT_EQ(edit->cursorPosition(), w);
     Key(Qt::Key_End);
-    EXPECT_EQ(edit->cursorPosition(), 2 * w - 1);
-    EXPECT_EQ(edit->text().rowOf(edit->cursorPosition()), 1);
+    EXPECT_EQ(edit->cursorPosition(), 2 * w);
+    EXPECT_EQ(caretTop(), edit->characterRect(2 * w - 1).top());
     Key(Qt::Key_Down);
-    EXPECT_EQ(edit->cursorPosition(), 3 * w - 1);
+    EXPECT_EQ(edit->cursorPosition(), 3 * w);
+    EXPECT_EQ(caretTop(), edit->characterRect(3 * w - 1).top());
+    Key(Qt::Key_Home);
+    EXPECT_EQ(edit->cursorPosition(), 2 * w);
+    EXPECT_EQ(caretTop(), edit->characterRect(2 * w).top());
+    Key(Qt::Key_End);
+    QTest::keyClicks(edit, "Z");
+    EXPECT_EQ(edit->textRange(3 * w - 1, 3 * w + 2), "7Z7");
+    Key(Qt::Key_Backspace);
     Key(Qt::Key_End, kCtrl);
     EXPECT_EQ(edit->cursorPosition(), length + 1);
     Key(Qt::Key_Up);
