@@ -2,7 +2,8 @@
 # The command line on large hex files beside the common tools, time and peak memory from
 # /usr/bin/time, the median of several runs:
 #   - SHA256 of 1, 16 and 64 MiB of data written as hex text, beside sha256sum of the same file;
-#   - AES-128 ECB and triple DES CBC of 16 MiB beside `xxd -r -p | openssl enc | xxd -p`;
+#   - AES-128 ECB and triple DES CBC of 16 MiB beside `xxd -r -p | openssl enc | xxd -p`, and
+#     triple DES CBC of the same text through standard input (read whole before it prints);
 #   - SHA256 through standard input at 64 MiB and at 1 GiB of text, to show that a digest run
 #     keeps the same peak however long its input is.
 # The ratio columns are the reference's CPU time over ours: above 1 we are faster.
@@ -91,6 +92,8 @@ row "AES 128 ECB vs pipeline" "'$cli' --mode 'AES 128 ECB' $aes --data-file '$si
     "$(($(stat -c %s "$sixteen") >> 20))MiB"
 row "3DES CBC vs pipeline" "'$cli' --mode 'Triple DES CBC' $des3 --data-file '$sixteen'" \
     "xxd -r -p '$sixteen' | openssl enc -des-ede3-cbc -K $keyA$keyB$keyC -iv $iv -nopad | xxd -p" \
+    "$(($(stat -c %s "$sixteen") >> 20))MiB"
+row "3DES CBC of stdin" "cat '$sixteen' | '$cli' --mode 'Triple DES CBC' $des3 --data -" - \
     "$(($(stat -c %s "$sixteen") >> 20))MiB"
 # Standard input from a pipe: the same text repeated up to 64 MiB and 1 GiB.
 for mib in 64 1024; do

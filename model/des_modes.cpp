@@ -186,11 +186,22 @@ std::string_view WholeDataText::NextPiece() {
     return std::exchange(m_text, {});
 }
 
-void WholeBytes::ForEachPiece(const ByteSink& add) {
-    for (Bytes rest = m_bytes; !rest.empty();) {
-        const Bytes piece = rest.first(std::min(rest.size(), kPieceBytes));
-        rest = rest.subspan(piece.size());
-        add(piece);
+KeptBytes::KeptBytes(ByteSource& source) {
+    source.ForEachPiece([this](Bytes piece) {
+        if (m_chunks.empty() || m_chunks.back().size() + piece.size() > kChunk) {
+            m_chunks.emplace_back().reserve(std::max(kChunk, piece.size()));
+        }
+        m_chunks.back().insert(m_chunks.back().end(), piece.begin(), piece.end());
+    });
+}
+
+void KeptBytes::ForEachPiece(const ByteSink& add) {
+    for (const ByteString& chunk : m_chunks) {
+        for (Bytes rest = chunk; !rest.empty();) {
+            const Bytes piece = rest.first(std::min(rest.size(), kPieceBytes));
+            rest = rest.subspan(piece.size());
+            add(piece);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rz {
 
@@ -92,14 +93,16 @@ public:
     virtual void ForEachPiece(const ByteSink& add) = 0;
 };
 
-// Bytes already in memory, in slices.
-class WholeBytes final : public ByteSource {
+// Every byte another source hands over, kept in chunks (no buffer grows by copying) and handed over
+// again in pieces.
+class KeptBytes final : public ByteSource {
 public:
-    explicit WholeBytes(Bytes bytes) : m_bytes(bytes) {}
+    explicit KeptBytes(ByteSource& source);
     void ForEachPiece(const ByteSink& add) override;
 
 private:
-    Bytes m_bytes;
+    static constexpr std::size_t kChunk = 32 * kPieceBytes;
+    std::vector<ByteString> m_chunks;
 };
 
 // The data of one run read from its text as it comes: piece by piece for the operations that

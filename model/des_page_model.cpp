@@ -497,9 +497,9 @@ void DesPageModel::Compute(const DesRunInput& input, DataText& dataText, const T
             DataReader reader(dataText, reading);
             run(reader);
         } else {
-            const ByteString data = DataReader(dataText, reading).ReadAll();
-            WholeBytes whole(data);
-            run(whole);
+            DataReader reader(dataText, reading);
+            KeptBytes data(reader);
+            run(data);
         }
         return;
     }
