@@ -263,6 +263,9 @@ LongTextEdit::LongTextEdit(QString fieldName, QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    m_autoScroll = new QTimer(this);
+    m_autoScroll->setInterval(50);
+    connect(m_autoScroll, &QTimer::timeout, this, [this] { ExtendSelection(m_lastMouse); });
     m_blink = new QTimer(this);
     connect(m_blink, &QTimer::timeout, this, [this] {
         m_caretShown = !m_caretShown;
@@ -1012,7 +1015,13 @@ bool LongTextEdit::HandleMoveKey(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         if (ctrl) {
-            return false;
+            // Ctrl+Up and Ctrl+Down scroll a row, the caret staying where it is.
+            const bool up = event->key() == Qt::Key_Up;
+            if (!up && event->key() != Qt::Key_Down) {
+                return false;
+            }
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + (up ? -1 : 1));
+            return true;
         }
         vertical = true;
         const Pos row = CaretRow();
@@ -1174,7 +1183,22 @@ QVariant LongTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void LongTextEdit::mousePressEvent(QMouseEvent* event) {
     bool atRowEnd = false;
-    const Pos pos = PositionAt(event->position().toPoint(), &atRowEnd);
+    const QPoint point = event->position().toPoint();
+    const Pos pos = PositionAt(point, &atRowEnd);
+    const bool tripleClick =
+        m_tripleClick.isValid() &&
+        m_tripleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    m_tripleClick.invalidate();
+    if (event->button() == Qt::LeftButton && tripleClick && !event->modifiers().testFlag(Qt::ShiftModifier)) {
+        // A third click selects the line, with its break.
+        const LongText::Line l = m_text.lineAt(pos);
+        const Pos end = l.start + l.length;
+        setSelection(l.start, end < characterCount() ? end + 1 : end);
+        m_selecting = false;
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_selecting = true;
         m_wordSelecting = false;
@@ -1197,8 +1221,19 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
     if (!m_selecting || !event->buttons().testFlag(Qt::LeftButton)) {
         return;
     }
+    m_lastMouse = event->position().toPoint();
+    // Held beyond the text, the selection goes on growing as the view scrolls.
+    if (viewport()->rect().contains(m_lastMouse)) {
+        m_autoScroll->stop();
+    } else if (!m_autoScroll->isActive()) {
+        m_autoScroll->start();
+    }
+    ExtendSelection(m_lastMouse);
+}
+
+void LongTextEdit::ExtendSelection(const QPoint& point) {
     bool atRowEnd = false;
-    const Pos pos = PositionAt(event->position().toPoint(), &atRowEnd);
+    const Pos pos = PositionAt(point, &atRowEnd);
     if (!m_wordSelecting) {
         MoveCaret(pos, true, atRowEnd);
         return;
@@ -1214,6 +1249,7 @@ void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
+        m_autoScroll->stop();
         m_selecting = false;
         m_wordSelecting = false;
         if (hasSelection() && QGuiApplication::clipboard()->supportsSelection()) {
@@ -1227,6 +1263,8 @@ void LongTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const auto [start, end] = wordRange(positionAt(event->position().toPoint()));
+    m_tripleClick.start();
+    m_tripleClickPoint = event->position().toPoint();
     m_wordAnchorStart = start;
     m_wordAnchorEnd = end;
     m_selecting = true;
@@ -1265,7 +1303,10 @@ QMenu* LongTextEdit::CreateContextMenu() {
 void LongTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = CreateContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // From the keyboard, the menu opens at the caret.
+    const bool atCaret = event->reason() == QContextMenuEvent::Keyboard;
+    menu->popup(atCaret ? viewport()->mapToGlobal(CellRect(CaretRow(), CaretColumn()).bottomLeft())
+                        : event->globalPos());
 }
 
 // ---- Drops ----

@@ -3,6 +3,7 @@
 #include "app/long_text.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -180,6 +181,8 @@ private:
     void UpdateCaret();
     void NotifyCaret(Pos oldCaret, Pos oldAnchor);
     QMenu* CreateContextMenu();
+    // Moves the caret to the point, keeping the anchor (by words after a double click).
+    void ExtendSelection(const QPoint& viewportPoint);
 
     QString m_fieldName;
     LongText m_text;
@@ -208,6 +211,11 @@ private:
     Pos m_wordAnchorStart = 0;
     Pos m_wordAnchorEnd = 0;
     Pos m_dropCaret = -1;
+    QTimer* m_autoScroll = nullptr;
+    QPoint m_lastMouse;
+    // Since the last double click, for a third click that selects the line.
+    QElapsedTimer m_tripleClick;
+    QPoint m_tripleClickPoint;
 };
 
 } // namespace rz

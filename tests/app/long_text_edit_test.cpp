@@ -339,6 +339,12 @@ TEST_F(LongTextEditTest, KeysOnAVeryLongWrappedLine) {
     EXPECT_EQ(edit->text().rowOf(edit->cursorPosition()), edit->text().rowOf(length + 1) - 1);
     // The view follows the caret.
     EXPECT_GE(edit->text().rowOf(edit->cursorPosition()), edit->verticalScrollBar()->value());
+    const int scrolled = edit->verticalScrollBar()->value();
+    const Pos caret = edit->cursorPosition();
+    Key(Qt::Key_Up, kCtrl);
+    Key(Qt::Key_Up, kCtrl);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), scrolled - 2) << "Ctrl+Up scrolls";
+    EXPECT_EQ(edit->cursorPosition(), caret) << "and leaves the caret";
     Key(Qt::Key_PageUp);
     Key(Qt::Key_Home, kCtrl);
     EXPECT_EQ(edit->cursorPosition(), 0);
@@ -442,6 +448,8 @@ TEST_F(LongTextEditTest, MouseClicksPlaceTheCaretAndSelect) {
     EXPECT_EQ(edit->cursorPosition(), 13);
     QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, at(8));
     EXPECT_EQ(edit->selectedText(), "beta");
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, at(8));
+    EXPECT_EQ(edit->selectedText(), "alpha beta\n") << "a third click selects the line";
     // Beyond the end of a line: its end.
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 5, at(0).y()));
     EXPECT_EQ(edit->cursorPosition(), 10);
