@@ -14,7 +14,8 @@ std::vector<std::uint32_t> Spans(std::string_view text) {
     std::vector<std::uint32_t> spans;
     std::size_t start = 0;
     while (true) {
-        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+        const void* found =
+            start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
         const std::size_t end = found == nullptr
                                     ? text.size()
                                     : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
@@ -136,7 +137,9 @@ void LongText::replace(Pos from, Pos to, std::string_view text) {
     MoveGap(from);
     m_gapEnd += to - from;
     Reserve(static_cast<Pos>(text.size()));
-    std::memcpy(m_buffer.data() + m_gapStart, text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(m_buffer.data() + m_gapStart, text.data(), text.size());
+    }
     m_gapStart += static_cast<Pos>(text.size());
 
     m_lineCount += static_cast<Pos>(spans.size()) - (last.number - first.number + 1);
