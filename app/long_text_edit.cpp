@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -884,6 +885,15 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
     }
 
     const auto caretAt = [&](const QRect& r) { p.fillRect(QRect(r.left(), r.top(), 1, r.height()), text); };
+    if (hasFocus() && !m_preedit.isEmpty()) {
+        const QRect at = CellRect(CaretRow(), CaretColumn());
+        const QRectF area(at.left(), at.top(), static_cast<qreal>(m_preedit.size()) * m_cellWidth,
+                          at.height());
+        p.fillRect(area, pal.brush(group, QPalette::Base));
+        p.setPen(text);
+        p.drawText(QPointF(area.left(), area.top() + m_ascent), m_preedit);
+        p.drawLine(QPointF(area.left(), area.bottom() - 1), QPointF(area.right(), area.bottom() - 1));
+    }
     if (hasFocus() && m_caretShown && !m_readOnly) {
         caretAt(CellRect(CaretRow(), CaretColumn()));
     }
@@ -932,6 +942,7 @@ void LongTextEdit::focusInEvent(QFocusEvent* event) {
 
 void LongTextEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    m_dragPending = false;
     m_blink->stop();
     viewport()->update();
 }
@@ -1149,6 +1160,9 @@ void LongTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         }
         Replace(from, to, LineFeedBytes(commit), EditKind::Typing);
     }
+    // The text being composed is shown at the caret until it is committed.
+    m_preedit = m_readOnly ? QString() : event->preeditString();
+    viewport()->update();
     event->accept();
 }
 
@@ -1199,6 +1213,14 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton && !event->modifiers().testFlag(Qt::ShiftModifier) &&
+        hasSelection() && pos >= selectionStart() && pos < selectionEnd()) {
+        // Pressed in the selection: a drag of its text, or a click once released.
+        m_dragPending = true;
+        m_dragStart = point;
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_selecting = true;
         m_wordSelecting = false;
@@ -1218,6 +1240,12 @@ void LongTextEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void LongTextEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragPending && event->buttons().testFlag(Qt::LeftButton) &&
+        (event->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragPending = false;
+        StartDrag();
+        return;
+    }
     if (!m_selecting || !event->buttons().testFlag(Qt::LeftButton)) {
         return;
     }
@@ -1248,6 +1276,13 @@ void LongTextEdit::ExtendSelection(const QPoint& point) {
 }
 
 void LongTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_dragPending) {
+        m_dragPending = false;
+        bool atRowEnd = false;
+        const Pos pos = PositionAt(event->position().toPoint(), &atRowEnd);
+        MoveCaret(pos, false, atRowEnd);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_autoScroll->stop();
         m_selecting = false;
@@ -1335,12 +1370,51 @@ void LongTextEdit::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
     viewport()->update();
 }
 
+void LongTextEdit::StartDrag() {
+    auto* mime = new QMimeData;
+    mime->setText(selectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    m_dragFrom = selectionStart();
+    m_dragTo = selectionEnd();
+    m_movedHere = false;
+    const Qt::DropActions actions = m_readOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction done = drag->exec(actions, m_readOnly ? Qt::CopyAction : Qt::MoveAction);
+    // Moved elsewhere: the text leaves this field.
+    if (done == Qt::MoveAction && !m_movedHere && !m_readOnly && m_dragFrom >= 0) {
+        Replace(m_dragFrom, m_dragTo, {}, EditKind::Other);
+    }
+    m_dragFrom = m_dragTo = -1;
+}
+
 void LongTextEdit::dropEvent(QDropEvent* event) {
     const Pos pos = positionAt(event->position().toPoint());
     m_dropCaret = -1;
     viewport()->update();
     if (m_readOnly || !event->mimeData()->hasText()) {
         event->ignore();
+        return;
+    }
+    if (event->source() == this && m_dragFrom >= 0 && event->dropAction() == Qt::MoveAction) {
+        // The selection moved within the field.
+        event->acceptProposedAction();
+        m_movedHere = true;
+        const Pos from = m_dragFrom;
+        const Pos to = m_dragTo;
+        if (pos >= from && pos <= to) {
+            return;
+        }
+        const std::string moved = m_text.slice(from, to);
+        const Pos length = to - from;
+        if (pos > to) {
+            Replace(from, to, {}, EditKind::Other);
+            Replace(pos - length, pos - length, moved, EditKind::Other);
+            setSelection(pos - length, pos);
+        } else {
+            Replace(pos, pos, moved, EditKind::Other);
+            Replace(from + length, to + length, {}, EditKind::Other);
+            setSelection(pos, pos + length);
+        }
         return;
     }
     event->acceptProposedAction();

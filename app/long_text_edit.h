@@ -181,6 +181,8 @@ private:
     void UpdateCaret();
     void NotifyCaret(Pos oldCaret, Pos oldAnchor);
     QMenu* CreateContextMenu();
+    // Drags the selection's text out: moved (the selection removed) or copied.
+    void StartDrag();
     // Moves the caret to the point, keeping the anchor (by words after a double click).
     void ExtendSelection(const QPoint& viewportPoint);
 
@@ -212,6 +214,15 @@ private:
     Pos m_wordAnchorEnd = 0;
     Pos m_dropCaret = -1;
     QTimer* m_autoScroll = nullptr;
+    // A press in the selection that has not yet moved far enough to drag.
+    bool m_dragPending = false;
+    QPoint m_dragStart;
+    // The dragged selection while its drag runs; -1 otherwise.
+    Pos m_dragFrom = -1;
+    Pos m_dragTo = -1;
+    bool m_movedHere = false;
+    // What an input method is composing, shown at the caret.
+    QString m_preedit;
     QPoint m_lastMouse;
     // Since the last double click, for a third click that selects the line.
     QElapsedTimer m_tripleClick;

@@ -9,7 +9,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -453,6 +455,30 @@ TEST_F(LongTextEditTest, MouseClicksPlaceTheCaretAndSelect) {
     // Beyond the end of a line: its end.
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(edit->viewport()->width() - 5, at(0).y()));
     EXPECT_EQ(edit->cursorPosition(), 10);
+}
+
+TEST_F(LongTextEditTest, DropsInsertWhereTheyFallAndRefuseOtherCharacters) {
+    edit->setPlainText(QStringLiteral("abcd"));
+    const auto drop = [this](const QString& text, Pos at) {
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint point = edit->characterRect(at).topLeft() + QPoint(1, 2);
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        QDropEvent dropped(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    EXPECT_TRUE(drop(QStringLiteral("X\r\nY"), 2));
+    EXPECT_EQ(edit->toPlainText(), "abX\nYcd");
+    EXPECT_EQ(edit->cursorPosition(), 5);
+    drop(QString::fromUtf8("\u20AC"), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The Data field cannot take a character outside ISO 8859-1.");
+    EXPECT_EQ(edit->toPlainText(), "abX\nYcd");
+    edit->setReadOnly(true);
+    EXPECT_FALSE(drop(QStringLiteral("Z"), 0));
+    EXPECT_EQ(edit->toPlainText(), "abX\nYcd");
 }
 
 // The accessible text: what a screen reader reads and edits, and the events that tell it of
