@@ -711,6 +711,12 @@ QRect LongTextEdit::CellRect(Pos row, Pos column) const {
 // ---- Geometry ----
 
 void LongTextEdit::UpdateMetrics() {
+    // Rows move when the width or the font changes (a scroll bar showing up narrows the view too):
+    // the text at the top stays at the top, and a caret that was in view stays in view.
+    QScrollBar* v = verticalScrollBar();
+    const Pos caretRow = CaretRow();
+    const bool caretShown = caretRow >= v->value() && caretRow < v->value() + VisibleRows();
+    const Pos top = PositionInRow(v->value(), 0, nullptr);
     m_caretAtRowEnd = false;
     const QFontMetricsF fm(font());
     m_cellWidth = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
@@ -719,6 +725,10 @@ void LongTextEdit::UpdateMetrics() {
     const int width = viewport()->width() - 2 * kMargin - 1;
     m_text.setWrapColumns(m_wrap ? std::max<Pos>(1, static_cast<Pos>(width / m_cellWidth)) : 0);
     UpdateScrollBars();
+    v->setValue(static_cast<int>(m_text.rowOf(top)));
+    if (caretShown) {
+        EnsureVisible(CaretRow(), CaretColumn());
+    }
     viewport()->update();
 }
 

@@ -356,6 +356,48 @@ TEST_F(LongTextEditTest, KeysOnAVeryLongWrappedLine) {
     EXPECT_EQ(edit->textRange(0, 1), "7");
 }
 
+// Rows move when the view's width changes; the first to change it is often the vertical scroll bar
+// that a long paste brings up. A caret in view stays in view, and otherwise the text at the top
+// stays at the top.
+TEST_F(LongTextEditTest, TheViewKeepsItsPlaceWhenTheWidthChanges) {
+    const auto caretShown = [this] {
+        const Pos row = edit->text().rowOf(edit->cursorPosition());
+        const Pos top = edit->verticalScrollBar()->value();
+        const Pos rows = edit->viewport()->height() / edit->rowHeight();
+        return row >= top && row < top + rows;
+    };
+    const std::string line(std::size_t{1} << 20, '5');
+    QGuiApplication::clipboard()->setText(
+        QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    Key(Qt::Key_V, kCtrl);
+    QApplication::processEvents();
+    ASSERT_EQ(edit->characterCount(), static_cast<Pos>(line.size()));
+    ASSERT_TRUE(edit->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(caretShown()) << "after the paste brought up the scroll bar";
+
+    struct Case {
+        const char* name;
+        int width;
+    };
+    const Case widths[] = {{"narrower", 250}, {"wider", 520}, {"back", 400}};
+    for (const Case& c : widths) {
+        edit->window()->resize(c.width, 300);
+        QApplication::processEvents();
+        EXPECT_TRUE(caretShown()) << c.name;
+    }
+
+    // Scrolled away from the caret: the text at the top stays in the top rows.
+    edit->verticalScrollBar()->setValue(1000);
+    const Pos topText = 1000 * edit->columns();
+    for (const Case& c : widths) {
+        edit->window()->resize(c.width, 300);
+        QApplication::processEvents();
+        const Pos top = edit->verticalScrollBar()->value();
+        EXPECT_GE(edit->text().rowOf(topText), top) << c.name;
+        EXPECT_LE(edit->text().rowOf(topText), top + 1) << c.name;
+    }
+}
+
 TEST_F(LongTextEditTest, UndoAndRedoFollowTheUsersSteps) {
     edit->setPlainText(QStringLiteral("start"));
     EXPECT_FALSE(edit->isUndoAvailable()) << "a text set by code is not undone";
