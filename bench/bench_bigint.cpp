@@ -19,6 +19,9 @@ namespace {
 using rz::ByteString;
 using rz::TBigInt;
 
+// Set by --without_mulx: the summary then compares the portable kernels.
+bool g_withoutMulx = false;
+
 struct BnFree {
     void operator()(BIGNUM* b) const { BN_free(b); }
 };
@@ -231,7 +234,9 @@ void PrintSummary(const rz::bench::RunCollector& runs) {
     for (const int n : {8, 16, 32}) {
         for (const char* what : {"false", "true"}) {
             const std::string args = "/" + std::to_string(n);
-            const double ours = runs.Get(std::string("BM_MontKernel<") + what + ">" + args + "/1").cpuSeconds;
+            const double ours =
+                runs.Get(std::string("BM_MontKernel<") + what + ">" + args + (g_withoutMulx ? "/0" : "/1"))
+                    .cpuSeconds;
             const double theirs =
                 runs.Get(std::string("BM_MontKernel_OpenSSL<") + what + ">" + args).cpuSeconds;
             if (ours > 0 && theirs > 0) {
@@ -250,5 +255,6 @@ void PrintSummary(const rz::bench::RunCollector& runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    g_withoutMulx = rz::bench::WithoutMulx(argc, argv);
     return rz::bench::RunAndSummarize(argc, argv, PrintSummary);
 }

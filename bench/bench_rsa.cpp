@@ -3,6 +3,7 @@
 
 #include "rsa/bigint.h"
 #include "rsa/rsa_components.h"
+#include "rsa/rsa_crt.h"
 
 #include "bench/bench_support.h"
 
@@ -141,6 +142,25 @@ void OursPrivate(benchmark::State& state, TAsymKeySize size, bool crt) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// OpenSSL's raw private decryption of block (bytes long) with the key.
+void OpenSslDecrypt(benchmark::State& state, EVP_PKEY* pkey, const TBigInt& block, int bytes) {
+    EVP_PKEY_CTX* ctx = pkey != nullptr ? EVP_PKEY_CTX_new(pkey, nullptr) : nullptr;
+    if (ctx == nullptr || EVP_PKEY_decrypt_init(ctx) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_NO_PADDING) != 1) {
+        state.SkipWithError("OpenSSL decryption setup failed");
+    }
+    const rz::ByteString le = block.ToBytes(bytes);
+    const rz::ByteString in(le.rbegin(), le.rend());
+    rz::ByteString out(in.size());
+    for (auto _ : state) {
+        std::size_t length = out.size();
+        EVP_PKEY_decrypt(ctx, out.data(), &length, in.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_PKEY_CTX_free(ctx);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // OpenSSL's raw private decryption with the same numbers, primes included (its CRT path).
 void OpenSslPrivate(benchmark::State& state, TAsymKeySize size) {
     const rz::TRsaKeyPair& pair = BenchKeyPair(size);
@@ -171,22 +191,67 @@ void OpenSslPrivate(benchmark::State& state, TAsymKeySize size) {
     EVP_PKEY_CTX_free(fromData);
     OSSL_PARAM_free(params);
     OSSL_PARAM_BLD_free(bld);
-    EVP_PKEY_CTX* ctx = pkey != nullptr ? EVP_PKEY_CTX_new(pkey, nullptr) : nullptr;
-    if (ctx == nullptr || EVP_PKEY_decrypt_init(ctx) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_NO_PADDING) != 1) {
-        state.SkipWithError("OpenSSL decryption setup failed");
-    }
-    const rz::ByteString le = BenchBlock(size).ToBytes(rz::KeyBytes(size));
-    const rz::ByteString in(le.rbegin(), le.rend());
-    rz::ByteString out(in.size());
-    for (auto _ : state) {
-        std::size_t length = out.size();
-        EVP_PKEY_decrypt(ctx, out.data(), &length, in.data(), in.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    EVP_PKEY_CTX_free(ctx);
+    OpenSslDecrypt(state, pkey, BenchBlock(size), rz::KeyBytes(size));
     EVP_PKEY_free(pkey);
+}
+
+// Our keys stop at 1024 bits: a 2048-bit key pair from OpenSSL's generation, for the private operation
+// by our CRT power and by OpenSSL's decryption on the same numbers.
+struct WideKey {
+    EVP_PKEY* pkey = nullptr;
+    std::shared_ptr<const rz::TRsaCrt> crt;
+    TBigInt block;
+};
+
+TBigInt FromBn(const BIGNUM* b) {
+    rz::ByteString le(static_cast<std::size_t>(BN_num_bytes(b)));
+    BN_bn2lebinpad(b, le.data(), static_cast<int>(le.size()));
+    TBigInt x = TBigInt::FromByteString(le);
+    x.Normalize();
+    return x;
+}
+
+TBigInt KeyNumber(EVP_PKEY* pkey, const char* name) {
+    BIGNUM* b = nullptr;
+    EVP_PKEY_get_bn_param(pkey, name, &b);
+    const Bn owned(b);
+    return b != nullptr ? FromBn(b) : TBigInt();
+}
+
+const WideKey& Key2048() {
+    static const WideKey key = [] {
+        WideKey k;
+        k.pkey = EVP_RSA_gen(2048);
+        if (k.pkey != nullptr) {
+            k.crt = rz::MakeRsaCrt(KeyNumber(k.pkey, OSSL_PKEY_PARAM_RSA_N),
+                                   KeyNumber(k.pkey, OSSL_PKEY_PARAM_RSA_D),
+                                   KeyNumber(k.pkey, OSSL_PKEY_PARAM_RSA_FACTOR1),
+                                   KeyNumber(k.pkey, OSSL_PKEY_PARAM_RSA_FACTOR2));
+        }
+        std::mt19937_64 rng(7);
+        rz::ByteString block = RandomBytes(rng, 256);
+        block.back() = 0x1F;
+        k.block = TBigInt::FromByteString(block);
+        return k;
+    }();
+    return key;
+}
+
+void OursCrt2048(benchmark::State& state) {
+    const WideKey& key = Key2048();
+    if (key.crt == nullptr) {
+        state.SkipWithError("no 2048-bit key");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rz::RsaCrtPower(*key.crt, key.block));
+    }
     state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSslPrivate2048(benchmark::State& state) {
+    const WideKey& key = Key2048();
+    OpenSslDecrypt(state, key.pkey, key.block, 256);
 }
 
 void OursMakeKeyPair(benchmark::State& state, TAsymKeySize size) {
@@ -219,6 +284,7 @@ struct Row {
 } // namespace
 
 int main(int argc, char** argv) {
+    rz::bench::WithoutMulx(argc, argv);
     std::vector<Row> rows;
     for (const auto& [size, bits] :
          {std::pair{TAsymKeySize::aks512, 512}, std::pair{TAsymKeySize::aks1024, 1024}}) {
@@ -270,6 +336,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ModPower/2048/openssl",
                                  [](benchmark::State& s) { OpenSslModPower(s, 2048); });
     rows.push_back({"ModPower (BN_mod_exp)", 2048, "ModPower/2048/ours", "ModPower/2048/openssl"});
+    benchmark::RegisterBenchmark("Private/2048/ours CRT", OursCrt2048);
+    benchmark::RegisterBenchmark("Private/2048/openssl", OpenSslPrivate2048);
+    rows.push_back(
+        {"Private op, CRT (EVP_PKEY_decrypt raw)", 2048, "Private/2048/ours CRT", "Private/2048/openssl"});
 
     return rz::bench::RunAndSummarize(argc, argv, [&rows](const rz::bench::RunCollector& reporter) {
         std::printf(

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "core/cpu_features.h"
+
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -74,6 +81,38 @@ private:
     std::map<std::string, Figures> m_figures;
     std::set<std::string> m_fromRuns; // names with figures from single repetitions
 };
+
+// OpenSSL's capability setting without BMI1, BMI2 and ADX: bits 3, 8 and 19 of its second word cleared.
+inline constexpr const char* kOpenSslWithoutMulx = ":~0x80108";
+
+// The option --without_mulx compares the paths of a processor without MULX/ADX: our portable Montgomery
+// kernels, and OpenSSL with OPENSSL_ia32cap clearing its BMI1/BMI2/ADX bits. OpenSSL reads the variable
+// when it starts, so the program runs itself again with it set. Takes the option out of the arguments;
+// returns whether it was given.
+inline bool WithoutMulx(int& argc, char** argv) {
+    int at = 1;
+    while (at < argc && std::strcmp(argv[at], "--without_mulx") != 0) {
+        ++at;
+    }
+    if (at == argc) {
+        return false;
+    }
+    const char* current = std::getenv("OPENSSL_ia32cap");
+    if (current == nullptr || std::strcmp(current, kOpenSslWithoutMulx) != 0) {
+        setenv("OPENSSL_ia32cap", kOpenSslWithoutMulx, 1);
+        execv("/proc/self/exe", argv);
+        std::perror("execv");
+        std::exit(1);
+    }
+    for (; at + 1 < argc; ++at) {
+        argv[at] = argv[at + 1];
+    }
+    argv[--argc] = nullptr;
+    CpuUse(CpuFeature::MulxAdx, false);
+    std::printf("Without MULX/ADX: our portable kernels; OpenSSL with OPENSSL_ia32cap=%s\n",
+                kOpenSslWithoutMulx);
+    return true;
+}
 
 // Runs the registered benchmarks with the command line's options, then hands their figures to
 // `summary`. Returns main's exit status.

@@ -10,39 +10,102 @@ namespace {
 using detail::Fixed;
 
 // --- portable ------------------------------------------------------------------------------------
+//
+// Column by column: the products of a column (a * b, or the cross products of a * a once and doubled,
+// and the multiples of m added so far) are summed into three limbs, the factor of m that clears the
+// column's low limb is taken once the column is summed, and the low limb is shifted out. Nothing is
+// stored inside a column; the factors of m are kept in t[0..n), the result in t[n..2n).
 
-// t[0..2n] (t[2n] = 0) becomes t / R mod m in r.
-template <class N> inline void ReducePortableT(Limb* r, Limb* __restrict t, const Limb* m, Limb inv, N n) {
-    Limb top = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Limb u = t[i] * inv;
-        Limb carry = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const Wide w = static_cast<Wide>(u) * m[j] + t[i + j] + carry;
-            t[i + j] = static_cast<Limb>(w);
-            carry = static_cast<Limb>(w >> 64);
-        }
-        const Wide w = static_cast<Wide>(t[i + n]) + carry + top;
-        t[i + n] = static_cast<Limb>(w);
-        top = static_cast<Limb>(w >> 64);
+// A column's sum: two limbs and a third that counts their carries.
+struct ColumnSum {
+    Wide low = 0;
+    Limb high = 0;
+};
+
+// sum += x * y; in this form compilers keep the sum in registers and emit one add and two adds with
+// carry.
+inline void MulAdd(ColumnSum& sum, Limb x, Limb y) {
+    const Wide p = static_cast<Wide>(x) * y;
+    sum.low += p;
+    sum.high += static_cast<Limb>(sum.low < p);
+}
+
+// sum += 2 * d.
+inline void AddTwice(ColumnSum& sum, const ColumnSum& d) {
+    const Wide twice = d.low << 1;
+    sum.low += twice;
+    sum.high += (d.high << 1) + static_cast<Limb>(d.low >> 127) + static_cast<Limb>(sum.low < twice);
+}
+
+// The low limb of sum, the rest moved down one limb.
+inline Limb ShiftOut(ColumnSum& sum) {
+    const Limb out = static_cast<Limb>(sum.low);
+    sum.low = (sum.low >> 64) | (static_cast<Wide>(sum.high) << 64);
+    sum.high = 0;
+    return out;
+}
+
+// Ends column k: for k < n the factor of m that clears the low limb, kept in t[k]; above, the limb of
+// the result, kept in t[k].
+template <class N>
+inline void EndColumn(ColumnSum& sum, Limb* t, const Limb* m, Limb inv, std::size_t k, N n) {
+    if (k < n) {
+        const Limb u = static_cast<Limb>(sum.low) * inv;
+        t[k] = u;
+        MulAdd(sum, u, m[0]);
+        ShiftOut(sum);
+    } else {
+        t[k] = ShiftOut(sum);
     }
-    detail::FinalSubtract(r, t + n, top, m, n);
+}
+
+// The result t[n..2n) with the carry left in sum, less m if that is not below m, into r.
+template <class N> inline void EndProduct(Limb* r, ColumnSum& sum, Limb* t, const Limb* m, N n) {
+    t[2 * n - 1] = static_cast<Limb>(sum.low);
+    detail::FinalSubtract(r, t + n, static_cast<Limb>(sum.low >> 64), m, n);
+}
+
+template <class N>
+inline void MontMulPortableT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv,
+                             Limb* __restrict t, N n) {
+    const Limb* u = t;
+    ColumnSum sum;
+    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+        const std::size_t from = k < n ? 0 : k + 1 - n;
+        const std::size_t to = k < n ? k : n;
+        for (std::size_t i = from; i < to; ++i) {
+            MulAdd(sum, a[i], b[k - i]);
+            MulAdd(sum, u[i], m[k - i]);
+        }
+        if (k < n) {
+            MulAdd(sum, a[k], b[0]);
+        }
+        EndColumn(sum, t, m, inv, k, n);
+    }
+    EndProduct(r, sum, t, m, n);
 }
 
 template <class N>
 inline void MontSqrPortableT(Limb* r, const Limb* a, const Limb* m, Limb inv, Limb* __restrict t, N n) {
-    SqrT(t, a, n);
-    t[2 * n] = 0;
-    ReducePortableT(r, t, m, inv, n);
-}
-
-// Product, then reduction.
-template <class N>
-inline void MontMulPortableT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv,
-                             Limb* __restrict t, N n) {
-    MulT(t, a, n, b, n);
-    t[2 * n] = 0;
-    ReducePortableT(r, t, m, inv, n);
+    const Limb* u = t;
+    ColumnSum sum;
+    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+        const std::size_t from = k < n ? 0 : k + 1 - n;
+        ColumnSum cross;
+        for (std::size_t i = from; 2 * i < k; ++i) {
+            MulAdd(cross, a[i], a[k - i]);
+        }
+        AddTwice(sum, cross);
+        if (k % 2 == 0) {
+            MulAdd(sum, a[k / 2], a[k / 2]);
+        }
+        const std::size_t to = k < n ? k : n;
+        for (std::size_t i = from; i < to; ++i) {
+            MulAdd(sum, u[i], m[k - i]);
+        }
+        EndColumn(sum, t, m, inv, k, n);
+    }
+    EndProduct(r, sum, t, m, n);
 }
 
 template <std::size_t N>
@@ -79,6 +142,18 @@ MontKernels SelectMontKernels(std::size_t n, MontPath path) {
         return {MontMulPortable<2>, MontSqrPortable<2>};
     case 4:
         return {MontMulPortable<4>, MontSqrPortable<4>};
+    case 6:
+        return {MontMulPortable<6>, MontSqrPortable<6>};
+    case 8:
+        return {MontMulPortable<8>, MontSqrPortable<8>};
+    case 12:
+        return {MontMulPortable<12>, MontSqrPortable<12>};
+    case 16:
+        return {MontMulPortable<16>, MontSqrPortable<16>};
+    case 24:
+        return {MontMulPortable<24>, MontSqrPortable<24>};
+    case 32:
+        return {MontMulPortable<32>, MontSqrPortable<32>};
     default:
         return {MontMulPortableAny, MontSqrPortableAny};
     }
