@@ -1,9 +1,10 @@
 #pragma once
 
-// Montgomery product and square kernels: a portable form on 128-bit products (unrolled for 2 and 4
-// limbs; wider unrolling measured slower) and, where the processor has them, a form on the MULX and
-// ADCX/ADOX instructions, unrolled for 2, 4, 6, 8, 12, 16, 24 and 32 limbs with a looping fallback. All
-// forms give the same results.
+// Montgomery product and square kernels: a portable form on 128-bit products that sums column by
+// column in registers (loops kept rolled: fully unrolled, the compiler's code ran three times slower),
+// instantiated for 2, 4, 6, 8, 12, 16, 24 and 32 limbs with a form for any count, and, where the processor
+// has them, a form on the MULX and ADCX/ADOX instructions, unrolled for the same counts with a looping
+// fallback. All forms give the same results.
 
 #include "rsa/bigint_limbs.h"
 
