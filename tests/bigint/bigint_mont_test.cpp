@@ -210,6 +210,46 @@ TEST_F(MontKernels, ProductsAndSquaresMatchOpenSsl) {
     }
 }
 
+// The operands that drive every carry to its limit, for every limb count and path: 0, 1 and m - 1 over
+// moduli of all ones, of a lone top bit (2^(64n-1) + 1) and of a small top limb.
+TEST_F(MontKernels, EdgeOperandsMatchOpenSsl) {
+    for (const std::size_t n : kLimbCounts) {
+        Limbs allOnes(n, ~Limb{0});
+        Limbs topBit(n, 0);
+        topBit[n - 1] |= Limb{1} << 63;
+        topBit[0] |= 1;
+        Limbs smallTop(n, ~Limb{0});
+        smallTop[n - 1] = n == 1 ? 5 : 1;
+        for (const Limbs& m : {allOnes, topBit, smallTop}) {
+            Limbs less = m;
+            less[0] -= 1;
+            Limbs one(n, 0);
+            one[0] = 1;
+            const Limbs values[] = {Limbs(n, 0), one, less};
+            for (const MontPath path : Paths()) {
+                const limbs::Montgomery ctx(m.data(), n, path);
+                for (const Limbs& a : values) {
+                    for (const Limbs& b : values) {
+                        const Bn ab(BN_new());
+                        BN_mod_mul(ab.get(), ToBn(a).get(), ToBn(b).get(), ToBn(m).get(), m_ctx.get());
+                        const Limbs am = ToMontBn(a, m);
+                        const Limbs bm = ToMontBn(b, m);
+                        const std::string what = std::string(Name(path)) + ", " + std::to_string(n) +
+                                                 " limbs, m " + Hex(m) + ", a " + Hex(a) + ", b " + Hex(b);
+                        Limbs r(n);
+                        ctx.Mul(r.data(), am.data(), bm.data());
+                        EXPECT_EQ(Hex(r), Hex(ToMontBn(FromBn(ab.get(), n), m))) << "product, " << what;
+                        if (&a == &b) {
+                            ctx.Sqr(r.data(), am.data());
+                            EXPECT_EQ(Hex(r), Hex(ToMontBn(FromBn(ab.get(), n), m))) << "square, " << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The MULX/ADX kernels give the portable kernels' results limb for limb, also on long chains of
 // squares and products where an error would spread.
 TEST_F(MontKernels, MulxEqualsPortable) {
