@@ -701,8 +701,7 @@ Pos LongTextEdit::CaretColumn() const {
 }
 
 QRect LongTextEdit::CellRect(Pos row, Pos column) const {
-    const qreal x =
-        kMargin + static_cast<qreal>(column) * m_cellWidth - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const qreal x = kMargin + static_cast<qreal>(column) * m_cellWidth - HorizontalOffset();
     const Pos shown = row - verticalScrollBar()->value();
     return QRectF(x, static_cast<qreal>(kMargin + shown * m_rowHeight), m_cellWidth, m_rowHeight)
         .toAlignedRect();
@@ -748,12 +747,19 @@ void LongTextEdit::UpdateScrollBars() {
         h->setRange(0, 0);
         return;
     }
-    const auto textWidth =
-        static_cast<Pos>(std::ceil(static_cast<qreal>(m_text.longestLine()) * m_cellWidth));
-    const Pos over = textWidth + 2 * kMargin + 1 - viewport()->width();
+    // One cell beyond the longest line, for the caret at its end.
+    const Pos over = m_text.longestLine() + 1 - VisibleColumns();
     h->setRange(0, static_cast<int>(std::clamp<Pos>(over, 0, INT32_MAX)));
-    h->setPageStep(viewport()->width());
-    h->setSingleStep(static_cast<int>(std::ceil(m_cellWidth * 4)));
+    h->setPageStep(static_cast<int>(VisibleColumns()));
+    h->setSingleStep(4);
+}
+
+qreal LongTextEdit::HorizontalOffset() const {
+    return m_wrap ? 0 : static_cast<qreal>(horizontalScrollBar()->value()) * m_cellWidth;
+}
+
+Pos LongTextEdit::VisibleColumns() const {
+    return std::max<Pos>(1, static_cast<Pos>((viewport()->width() - 2 * kMargin - 1) / m_cellWidth));
 }
 
 QRect LongTextEdit::characterRect(Pos pos) const {
@@ -770,7 +776,7 @@ Pos LongTextEdit::PositionAt(const QPoint& point, bool* atRowEnd) const {
     }
     const Pos row =
         verticalScrollBar()->value() + (point.y() - kMargin) / m_rowHeight - (point.y() < kMargin ? 1 : 0);
-    const qreal x = point.x() - kMargin + (m_wrap ? 0 : horizontalScrollBar()->value());
+    const qreal x = point.x() - kMargin + HorizontalOffset();
     const auto column = static_cast<Pos>(std::floor(x / m_cellWidth + 0.5));
     if (row < 0) {
         return 0;
@@ -795,13 +801,14 @@ void LongTextEdit::EnsureVisible(Pos row, Pos column) {
     }
     if (!m_wrap) {
         QScrollBar* h = horizontalScrollBar();
-        const auto x = static_cast<int>(static_cast<qreal>(column) * m_cellWidth);
-        const int width = viewport()->width() - 2 * kMargin - 2;
-        if (x < h->value()) {
-            h->setValue(std::max(0, x - width / 4));
-        } else if (x > h->value() + width) {
-            h->setValue(x - width + width / 4);
+        const Pos width = VisibleColumns() - 1;
+        Pos first = h->value();
+        if (column < first) {
+            first = std::max<Pos>(0, column - width / 4);
+        } else if (column > first + width) {
+            first = column - width + width / 4;
         }
+        h->setValue(static_cast<int>(std::min<Pos>(first, INT32_MAX)));
     }
 }
 
@@ -817,8 +824,8 @@ void LongTextEdit::paintEvent(QPaintEvent* /*event*/) {
     const QColor text = pal.color(group, QPalette::Text);
     const Pos top = verticalScrollBar()->value();
     const Pos cols = columns();
-    const int hOffset = m_wrap ? 0 : horizontalScrollBar()->value();
-    const Pos firstColumn = static_cast<Pos>(hOffset / m_cellWidth);
+    const qreal hOffset = HorizontalOffset();
+    const Pos firstColumn = m_wrap ? 0 : horizontalScrollBar()->value();
     const Pos shownColumns = static_cast<Pos>(viewport()->width() / m_cellWidth) + 2;
     const Pos rows = VisibleRows() + 1;
     const Pos selStart = selectionStart();

@@ -175,6 +175,10 @@ private:
     QRect CellRect(Pos row, Pos column) const;
     void EnsureVisible(Pos row, Pos column);
     Pos VisibleRows() const;
+    // Without wrap the view scrolls sideways by whole cells: pixels would overflow an int on lines
+    // of a few hundred million characters. The offset of the first cell shown, in pixels.
+    qreal HorizontalOffset() const;
+    Pos VisibleColumns() const;
     void UpdateMetrics();
     void UpdateScrollBars();
     void RestartBlink();

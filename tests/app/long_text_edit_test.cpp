@@ -398,6 +398,38 @@ TEST_F(LongTextEditTest, TheViewKeepsItsPlaceWhenTheWidthChanges) {
     }
 }
 
+// Without wrap, a line wider than an int's worth of pixels (here a large font stands for a very long
+// line) still scrolls to its end, and the caret is shown there.
+TEST_F(LongTextEditTest, AnUnwrappedLineBeyondAnIntOfPixelsScrollsToItsEnd) {
+    edit->setLineWrap(false);
+    QFont big = edit->font();
+    big.setPixelSize(1200);
+    edit->setFont(big);
+    const Pos length = Pos{1} << 22;
+    edit->setLatin1Text(std::string(static_cast<std::size_t>(length), 'E'));
+    ASSERT_GT(static_cast<double>(length) * (edit->characterRect(1).left() - edit->characterRect(0).left()),
+              2147483647.0);
+    const auto caretInView = [this] {
+        const QRect cell = edit->characterRect(edit->cursorPosition());
+        return cell.left() >= 0 && cell.left() < edit->viewport()->width();
+    };
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Pos caret;
+    };
+    const Step steps[] = {{"End", Qt::Key_End, length},
+                          {"Left", Qt::Key_Left, length - 1},
+                          {"Home", Qt::Key_Home, 0},
+                          {"End again", Qt::Key_End, length}};
+    for (const Step& step : steps) {
+        Key(step.key);
+        EXPECT_EQ(edit->cursorPosition(), step.caret) << step.name;
+        EXPECT_TRUE(caretInView()) << step.name;
+    }
+    EXPECT_EQ(edit->positionAt(edit->characterRect(length - 1).center()), length - 1);
+}
+
 TEST_F(LongTextEditTest, UndoAndRedoFollowTheUsersSteps) {
     edit->setPlainText(QStringLiteral("start"));
     EXPECT_FALSE(edit->isUndoAvailable()) << "a text set by code is not undone";
