@@ -45,18 +45,13 @@ inline Limb ShiftOut(ColumnSum& sum) {
     return out;
 }
 
-// Ends column k: for k < n the factor of m that clears the low limb, kept in t[k]; above, the limb of
-// the result, kept in t[k].
-template <class N>
-inline void EndColumn(ColumnSum& sum, Limb* t, const Limb* m, Limb inv, std::size_t k, N n) {
-    if (k < n) {
-        const Limb u = static_cast<Limb>(sum.low) * inv;
-        t[k] = u;
-        MulAdd(sum, u, m[0]);
-        ShiftOut(sum);
-    } else {
-        t[k] = ShiftOut(sum);
-    }
+// Ends column k < n: the factor of m that clears the low limb, kept in u[k], and the low limb shifted
+// out.
+inline void ClearLow(ColumnSum& sum, Limb* u, const Limb* m, Limb inv, std::size_t k) {
+    const Limb factor = static_cast<Limb>(sum.low) * inv;
+    u[k] = factor;
+    MulAdd(sum, factor, m[0]);
+    ShiftOut(sum);
 }
 
 // The result t[n..2n) with the carry left in sum, less m if that is not below m, into r.
@@ -65,45 +60,71 @@ template <class N> inline void EndProduct(Limb* r, ColumnSum& sum, Limb* t, cons
     detail::FinalSubtract(r, t + n, static_cast<Limb>(sum.low >> 64), m, n);
 }
 
+// The columns below n, which take the factors of m, and those above, which give the result, run in
+// loops of their own: fewer tests per column.
 template <class N>
 inline void MontMulPortableT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv,
                              Limb* __restrict t, N n) {
-    const Limb* u = t;
+    Limb* u = t;
     ColumnSum sum;
-    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-        const std::size_t from = k < n ? 0 : k + 1 - n;
-        const std::size_t to = k < n ? k : n;
-        for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t i = 0; i < k; ++i) {
             MulAdd(sum, a[i], b[k - i]);
             MulAdd(sum, u[i], m[k - i]);
         }
-        if (k < n) {
-            MulAdd(sum, a[k], b[0]);
+        MulAdd(sum, a[k], b[0]);
+        ClearLow(sum, u, m, inv, k);
+    }
+    for (std::size_t k = n; k + 1 < 2 * n; ++k) {
+        for (std::size_t i = k + 1 - n; i < n; ++i) {
+            MulAdd(sum, a[i], b[k - i]);
+            MulAdd(sum, u[i], m[k - i]);
         }
-        EndColumn(sum, t, m, inv, k, n);
+        t[k] = ShiftOut(sum);
     }
     EndProduct(r, sum, t, m, n);
 }
 
+// Adds column k of a * a from limb `from` on: the cross products a[i] * a[k - i], i < k - i, once and
+// doubled, and the square on the diagonal.
+inline void AddSquareColumn(ColumnSum& sum, const Limb* a, std::size_t from, std::size_t k) {
+    ColumnSum cross;
+    for (std::size_t i = from; 2 * i < k; ++i) {
+        MulAdd(cross, a[i], a[k - i]);
+    }
+    AddTwice(sum, cross);
+    if (k % 2 == 0) {
+        MulAdd(sum, a[k / 2], a[k / 2]);
+    }
+}
+
+// sum += u[i] * m[k - i] for i in [from, to): two products a turn, as the square's columns have
+// one row of them alone.
+inline void AddFactorProducts(ColumnSum& sum, const Limb* u, const Limb* m, std::size_t from, std::size_t to,
+                              std::size_t k) {
+    std::size_t i = from;
+    for (; i + 1 < to; i += 2) {
+        MulAdd(sum, u[i], m[k - i]);
+        MulAdd(sum, u[i + 1], m[k - i - 1]);
+    }
+    if (i < to) {
+        MulAdd(sum, u[i], m[k - i]);
+    }
+}
+
 template <class N>
 inline void MontSqrPortableT(Limb* r, const Limb* a, const Limb* m, Limb inv, Limb* __restrict t, N n) {
-    const Limb* u = t;
+    Limb* u = t;
     ColumnSum sum;
-    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-        const std::size_t from = k < n ? 0 : k + 1 - n;
-        ColumnSum cross;
-        for (std::size_t i = from; 2 * i < k; ++i) {
-            MulAdd(cross, a[i], a[k - i]);
-        }
-        AddTwice(sum, cross);
-        if (k % 2 == 0) {
-            MulAdd(sum, a[k / 2], a[k / 2]);
-        }
-        const std::size_t to = k < n ? k : n;
-        for (std::size_t i = from; i < to; ++i) {
-            MulAdd(sum, u[i], m[k - i]);
-        }
-        EndColumn(sum, t, m, inv, k, n);
+    for (std::size_t k = 0; k < n; ++k) {
+        AddSquareColumn(sum, a, 0, k);
+        AddFactorProducts(sum, u, m, 0, k, k);
+        ClearLow(sum, u, m, inv, k);
+    }
+    for (std::size_t k = n; k + 1 < 2 * n; ++k) {
+        AddSquareColumn(sum, a, k + 1 - n, k);
+        AddFactorProducts(sum, u, m, k + 1 - n, n, k);
+        t[k] = ShiftOut(sum);
     }
     EndProduct(r, sum, t, m, n);
 }
