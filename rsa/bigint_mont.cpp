@@ -30,6 +30,12 @@ inline void MulAdd(ColumnSum& sum, Limb x, Limb y) {
     sum.high += static_cast<Limb>(sum.low < p);
 }
 
+// sum += d.
+inline void Add(ColumnSum& sum, const ColumnSum& d) {
+    sum.low += d.low;
+    sum.high += d.high + static_cast<Limb>(sum.low < d.low);
+}
+
 // sum += 2 * d.
 inline void AddTwice(ColumnSum& sum, const ColumnSum& d) {
     const Wide twice = d.low << 1;
@@ -61,25 +67,30 @@ template <class N> inline void EndProduct(Limb* r, ColumnSum& sum, Limb* t, cons
 }
 
 // The columns below n, which take the factors of m, and those above, which give the result, run in
-// loops of their own: fewer tests per column.
+// loops of their own: fewer tests per column. The products of a and b and the multiples of m are summed
+// apart, two chains of carries side by side, and joined at the column's end.
 template <class N>
 inline void MontMulPortableT(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb inv,
                              Limb* __restrict t, N n) {
     Limb* u = t;
     ColumnSum sum;
     for (std::size_t k = 0; k < n; ++k) {
+        ColumnSum multiples;
         for (std::size_t i = 0; i < k; ++i) {
             MulAdd(sum, a[i], b[k - i]);
-            MulAdd(sum, u[i], m[k - i]);
+            MulAdd(multiples, u[i], m[k - i]);
         }
         MulAdd(sum, a[k], b[0]);
+        Add(sum, multiples);
         ClearLow(sum, u, m, inv, k);
     }
     for (std::size_t k = n; k + 1 < 2 * n; ++k) {
+        ColumnSum multiples;
         for (std::size_t i = k + 1 - n; i < n; ++i) {
             MulAdd(sum, a[i], b[k - i]);
-            MulAdd(sum, u[i], m[k - i]);
+            MulAdd(multiples, u[i], m[k - i]);
         }
+        Add(sum, multiples);
         t[k] = ShiftOut(sum);
     }
     EndProduct(r, sum, t, m, n);
