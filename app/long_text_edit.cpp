@@ -282,7 +282,11 @@ QSize LongTextEdit::sizeHint() const {
 }
 
 QSize LongTextEdit::minimumSizeHint() const {
-    return {64, m_rowHeight + 2 * kMargin + 2 * frameWidth()};
+    return {64, heightForRows(1)};
+}
+
+int LongTextEdit::heightForRows(int rows) const {
+    return rows * m_rowHeight + 2 * kMargin + 2 * frameWidth();
 }
 
 void LongTextEdit::setLineWrap(bool wrap) {

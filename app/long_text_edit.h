@@ -88,6 +88,9 @@ public:
     // The columns of a row, and its height in pixels.
     Pos columns() const { return m_text.wrapColumns(); }
     int rowHeight() const { return m_rowHeight; }
+    // The field's height that shows the given number of rows in its font, without a horizontal
+    // scroll bar.
+    int heightForRows(int rows) const;
     // Scrolls as little as needed to show the position.
     void ensureVisible(Pos pos);
     // A line's worth of text around the position: the wrapped row holding it, [start, end).

@@ -2,6 +2,7 @@
 
 #include "app/error_report.h"
 #include "app/field_text.h"
+#include "app/long_text_edit.h"
 #include "core/errors.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +47,12 @@ QString FieldName(RsaControl c) {
         return QStringLiteral("Decrypted");
     case Memo_RsaSignature:
         return QStringLiteral("Sign");
+    case Memo_Modulus:
+        return QStringLiteral("N");
+    case Memo_PrivateD:
+        return QStringLiteral("D");
+    case Memo_PublicE:
+        return QStringLiteral("E");
     case TextEdit_PassPhrase:
         return QStringLiteral("pass phrase");
     case TextEdit_Iterations:
@@ -94,12 +100,6 @@ QIcon PaintedIcon(bool copy) {
     return QIcon(pixmap);
 }
 
-// Height of a memo showing the given number of lines.
-int MemoHeight(const QPlainTextEdit* memo, int lines) {
-    const int frame = 2 * memo->frameWidth() + static_cast<int>(2 * memo->document()->documentMargin());
-    return lines * QFontMetrics(memo->font()).lineSpacing() + frame + 2;
-}
-
 // A row of a caption at the left and a length label at the right.
 QHBoxLayout* CaptionRow(QWidget* caption, QWidget* length) {
     auto* row = new QHBoxLayout;
@@ -120,8 +120,8 @@ RsaPages::RsaPages(QLabel* statusPanel, QWidget* parent)
     Connect();
 }
 
-template <class W> W* RsaPages::Make(RsaControl c, QWidget* page) {
-    auto* w = new W(page);
+template <class W, class... Args> W* RsaPages::Make(RsaControl c, QWidget* page, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., page);
     w->setObjectName(Name(c));
     m_controls[static_cast<std::size_t>(c)] = w;
     return w;
@@ -131,10 +131,10 @@ template <class F> void RsaPages::Run(F&& handler) {
     Guarded(m_rsaPage->window(), std::forward<F>(handler));
 }
 
-QPlainTextEdit* RsaPages::MakeMemo(RsaControl c, QWidget* page) {
-    auto* memo = Make<QPlainTextEdit>(c, page);
+// Numbers and data wrap at the field's edge, anywhere: a long unbroken line costs what is shown.
+LongTextEdit* RsaPages::MakeMemo(RsaControl c, QWidget* page) {
+    auto* memo = Make<LongTextEdit>(c, page, FieldName(c));
     memo->setFont(FixedFont());
-    memo->setTabChangesFocus(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
 }
@@ -200,8 +200,8 @@ void RsaPages::BuildRsaPage() {
     const auto number = [this](QVBoxLayout* into, QWidget* page, RsaControl memo, const char* labelName,
                                const QString& caption, RsaControl length, const QList<QToolButton*>& buttons,
                                int lines) {
-        QPlainTextEdit* edit = MakeMemo(memo, page);
-        edit->setFixedHeight(MemoHeight(edit, lines));
+        LongTextEdit* edit = MakeMemo(memo, page);
+        edit->setFixedHeight(edit->heightForRows(lines));
         QLabel* label = MakeLabel(labelName, caption, page, edit);
         auto* lengthLabel = Make<QLabel>(length, page);
         QPalette grey = lengthLabel->palette();
@@ -297,7 +297,7 @@ void RsaPages::BuildSignPage() {
         return label;
     };
 
-    QPlainTextEdit* data = MakeMemo(Memo_RsaData, m_signPage);
+    LongTextEdit* data = MakeMemo(Memo_RsaData, m_signPage);
     auto* text = Make<QRadioButton>(RadioButton_RsaText, m_signPage);
     text->setText(QStringLiteral("Text"));
     auto* hex = Make<QRadioButton>(RadioButton_RsaHex, m_signPage);
@@ -350,7 +350,7 @@ void RsaPages::BuildSignPage() {
         {Memo_RsaSignature, "Label20", "Sign", Label_RsaSignLength, 3},
     };
     for (const auto& o : outputs) {
-        QPlainTextEdit* memo = MakeMemo(o.memo, m_signPage);
+        LongTextEdit* memo = MakeMemo(o.memo, m_signPage);
         layout->addLayout(CaptionRow(MakeLabel(o.label, QString::fromLatin1(o.caption), m_signPage, memo),
                                      lengthLabel(o.length)));
         layout->addWidget(memo, o.stretch);
@@ -380,7 +380,11 @@ void RsaPages::BuildTheoryPage() {
     m_theoryPage = new QWidget;
     m_theoryPage->setObjectName(QStringLiteral("TabSheet3"));
     auto* layout = new QVBoxLayout(m_theoryPage);
-    QPlainTextEdit* memo = MakeMemo(Memo1, m_theoryPage);
+    // The explanation is partly in Russian: a text document of Qt's, read-only and not wrapped.
+    auto* memo = Make<QPlainTextEdit>(Memo1, m_theoryPage);
+    memo->setFont(FixedFont());
+    memo->setTabChangesFocus(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setAccessibleName(QStringLiteral("RSA theory: explanation and demonstration"));
@@ -401,7 +405,7 @@ void RsaPages::BuildTheoryPage() {
 
 void RsaPages::Connect() {
     for (const MemoLength& m : kMemoLengths) {
-        connect(static_cast<QPlainTextEdit*>(Control(m.memo)), &QPlainTextEdit::textChanged, this,
+        connect(static_cast<LongTextEdit*>(Control(m.memo)), &LongTextEdit::textChanged, this,
                 [this] { Run([this] { m_model.MemoPropertiesChange(); }); });
     }
 }
@@ -420,6 +424,9 @@ QString RsaPages::RawText(RsaControl c) const {
 }
 
 std::string RsaPages::Text(RsaControl c) const {
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(Control(c))) {
+        return memo->latin1Text("\r\n");
+    }
     const QString text = RawText(c);
     if (c == Memo1) {
         return text.toStdString();
@@ -428,11 +435,20 @@ std::string RsaPages::Text(RsaControl c) const {
 }
 
 std::size_t RsaPages::TextLength(RsaControl c) const {
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(Control(c))) {
+        // Line breaks count two, as CR LF in the text.
+        return static_cast<std::size_t>(memo->characterCount() + memo->lineCount() - 1);
+    }
     return static_cast<std::size_t>(RawText(c).size());
 }
 
 void RsaPages::SetText(RsaControl c, const std::string& text) {
     const std::string_view shown = UpToNul(text);
+    if (auto* memo = qobject_cast<LongTextEdit*>(Control(c))) {
+        const QSignalBlocker block(memo);
+        memo->setLatin1Text(shown);
+        return;
+    }
     // Memo1 holds UTF-8.
     const QString value = c == Memo1 ? QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))
                                      : FromLatin1(shown);

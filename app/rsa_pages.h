@@ -8,12 +8,13 @@
 #include <array>
 
 class QLabel;
-class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 class QWidget;
 
 namespace rz {
+
+class LongTextEdit;
 
 // The "RSA", "Crypt 'n'Sign" and "RSA theory" pages: their widgets, bound to RsaPageModel through
 // IRsaPageView. User actions run the model's handlers through one guard that turns every error
@@ -49,12 +50,12 @@ public:
     void SetClipboardText(const std::string& text) override;
 
 private:
-    template <class W> W* Make(RsaControl c, QWidget* page);
+    template <class W, class... Args> W* Make(RsaControl c, QWidget* page, Args&&... args);
     template <class F> void Run(F&& handler);
     void BuildRsaPage();
     void BuildSignPage();
     void BuildTheoryPage();
-    QPlainTextEdit* MakeMemo(RsaControl c, QWidget* page);
+    LongTextEdit* MakeMemo(RsaControl c, QWidget* page);
     QToolButton* MakeIconButton(const char* name, bool copy, const QString& what, QWidget* page);
     void Connect();
     QString RawText(RsaControl c) const;

@@ -1,9 +1,12 @@
 // Figures of the "DES" page as a user meets them, on Qt's offscreen platform: pasting one unbroken
 // hexadecimal line, one keystroke in large data, the transfer tools, and a run of triple DES CBC
 // and AES ECB, with the event loop's longest stall during the run measured by a 10 ms timer's
-// heartbeat. The fields are driven through the page and QWidget alone, whatever widget they are.
+// heartbeat. The RSA pages: pasting one line into the "Crypt 'n'Sign" Data field and the N field,
+// and Encrypt, Sign and Verify of that data under a 1024-bit key. The fields are driven through the
+// pages and QWidget alone, whatever widget they are.
 //
-//   bench_window [paste] [keystroke] [keystroke-line] [tools] [run] [sizes in KiB of data bytes...]
+//   bench_window [paste] [keystroke] [keystroke-line] [tools] [run] [rsa-paste] [rsa-run]
+//                [sizes in KiB of data bytes...]
 //
 // Without names every part runs; without sizes 1024 and 10240 KiB.
 //
@@ -12,15 +15,19 @@
 #include "app/des_page.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
+#include "app/rsa_pages.h"
 #include "model/des_controls.h"
+#include "rsa/asym_keys.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,12 +35,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 using rz::DesControl;
+using rz::RsaControl;
 
 constexpr double kStallMs = 100;
 
@@ -223,6 +232,70 @@ public:
         return f;
     }
 
+    rz::RsaPages& Rsa() { return m_form.Rsa(); }
+    QWidget* Control(RsaControl c) { return Rsa().Control(c); }
+
+    // Shows the main page (and the "RSA" page's sub-page) holding the control.
+    void ShowPageOf(QWidget* w) {
+        for (auto* tabs : m_form.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(w)) {
+                    tabs->setCurrentIndex(i);
+                }
+            }
+        }
+        Settle();
+    }
+
+    // Ctrl+V of one unbroken line into an empty memo of the RSA pages, until it is painted.
+    double RsaPaste(RsaControl memo, std::size_t bytes) {
+        const QString line = HexDigits(bytes, 0);
+        QGuiApplication::clipboard()->setText(line);
+        Rsa().SetText(memo, "");
+        QWidget* field = Control(memo);
+        ShowPageOf(field);
+        field->setFocus();
+        Settle();
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        Settle();
+        static_cast<QAbstractScrollArea*>(field)->viewport()->repaint();
+        QApplication::processEvents();
+        const double ms = Ms(t);
+        Check(Rsa().TextLength(memo) == static_cast<std::size_t>(line.size()), "Ctrl+V pasted the line");
+        return ms;
+    }
+
+    struct RsaRunFigures {
+        double encrypt = 0;
+        double sign = 0;
+        double verify = 0;
+    };
+
+    // Encrypt, Sign and Verify, each from its click until its result is painted, of one line of
+    // hexadecimal data pasted into the Data field, under a 1024-bit key generated once (its 128-byte blocks
+    // hold every 64-byte chunk).
+    RsaRunFigures RsaRun(std::size_t bytes) {
+        if (!m_rsaKeys) {
+            auto* size = static_cast<QComboBox*>(Control(RsaControl::ComboBox_KeySize));
+            size->setCurrentIndex(size->findText(QStringLiteral("1024")));
+            ShowPageOf(size);
+            Click("Button2");
+            m_rsaKeys = true;
+        }
+        RsaPaste(RsaControl::Memo_RsaData, bytes);
+        RsaRunFigures f;
+        f.encrypt = Timed("Button8");
+        Check(Rsa().TextLength(RsaControl::Memo_RsaEncrypted) > bytes * 2, "the enciphered data is shown");
+        f.sign = Timed("Button_RsaSign");
+        Check(Rsa().TextLength(RsaControl::Memo_RsaSignature) > 0, "the signature is shown");
+        f.verify = Timed("Button_RsaVerify");
+        Check(m_form.findChild<QLabel*>(QStringLiteral("dxStatusBar1Panel1"))->text().contains("PASSED"),
+              "the signature verifies");
+        return f;
+    }
+
     // Runs the event loop for the time given with a 10 ms heartbeat; the longest gap between beats.
     static double LongestStall(int ms) {
         QElapsedTimer clock;
@@ -245,6 +318,20 @@ public:
     }
 
 private:
+    void Click(const char* button) {
+        m_form.findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+        Settle();
+    }
+    double Timed(const char* button) {
+        QElapsedTimer t;
+        t.start();
+        Click(button);
+        for (QAbstractScrollArea* memo :
+             m_form.Rsa().CryptAndSignPage()->findChildren<QAbstractScrollArea*>()) {
+            memo->viewport()->repaint();
+        }
+        return Ms(t);
+    }
     static double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
     static void Check(bool ok, const char* what) {
         if (!ok) {
@@ -254,6 +341,7 @@ private:
     }
 
     rz::TMainForm m_form;
+    bool m_rsaKeys = false;
 };
 
 } // namespace
@@ -280,6 +368,8 @@ int main(int argc, char** argv) {
         sizes = {1024 * 1024, 10 * 1024 * 1024};
     }
     QTemporaryDir dir;
+    // Key files of a folder of their own: none at the start, the user's left alone.
+    rz::SetKeyFileBase(std::filesystem::path(dir.filePath(QStringLiteral("keys")).toStdString()));
     Bench bench(dir.filePath(QStringLiteral("bench.ini")));
 
     for (const std::size_t bytes : sizes) {
@@ -318,6 +408,21 @@ int main(int argc, char** argv) {
                 std::printf("tool %s %6.0f KiB: %8.1f ms\n", name, kib, bench.Tool(button, bytes));
                 std::fflush(stdout);
             }
+        }
+        if (wanted("rsa-paste")) {
+            for (const auto& [memo, name] :
+                 {std::pair{RsaControl::Memo_RsaData, "Data"}, std::pair{RsaControl::Memo_Modulus, "N   "}}) {
+                std::printf("rsa paste %6.0f KiB of text, one line, into %s: %9.1f ms\n", kib * 2, name,
+                            bench.RsaPaste(memo, bytes));
+                std::fflush(stdout);
+            }
+        }
+        if (wanted("rsa-run")) {
+            const Bench::RsaRunFigures f = bench.RsaRun(bytes);
+            std::printf(
+                "rsa run %6.0f KiB of text, one line: Encrypt %9.1f ms, Sign %8.1f ms, Verify %8.1f ms\n",
+                kib * 2, f.encrypt, f.sign, f.verify);
+            std::fflush(stdout);
         }
         if (!wanted("run")) {
             continue;

@@ -430,6 +430,31 @@ TEST_F(LongTextEditTest, AnUnwrappedLineBeyondAnIntOfPixelsScrollsToItsEnd) {
     EXPECT_EQ(edit->positionAt(edit->characterRect(length - 1).center()), length - 1);
 }
 
+// A field made as high as some rows shows exactly those rows, whatever its font's size: one
+// more needs scrolling. The vertical scroll bar, always shown, leaves the wrapping to the rest.
+TEST_F(LongTextEditTest, HeightForRowsShowsThoseRowsAndNoMore) {
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (const int pointSize : {7, 10, 15}) {
+        QFont font = FixedFont();
+        font.setPointSize(pointSize);
+        edit->setFont(font);
+        for (const int rows : {1, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << pointSize << " points, " << rows << " rows");
+            edit->setFixedHeight(edit->heightForRows(rows));
+            QApplication::processEvents();
+            const Pos w = edit->columns();
+            ASSERT_GT(w, 1);
+            // Rows of the width of a row: they wrap into exactly `rows` rows.
+            edit->setLatin1Text(std::string(static_cast<std::size_t>(w * rows), '5'));
+            EXPECT_EQ(edit->text().rowCount(), rows);
+            EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0);
+            EXPECT_GE(edit->viewport()->height(), edit->characterRect(w * rows - 1).bottom());
+            edit->setLatin1Text(std::string(static_cast<std::size_t>(w * rows + 1), '5'));
+            EXPECT_EQ(edit->verticalScrollBar()->maximum(), 1);
+        }
+    }
+}
+
 TEST_F(LongTextEditTest, UndoAndRedoFollowTheUsersSteps) {
     edit->setPlainText(QStringLiteral("start"));
     EXPECT_FALSE(edit->isUndoAvailable()) << "a text set by code is not undone";

@@ -3,8 +3,10 @@
 #include "app/rsa_pages.h"
 #include "rsa/asym_keys.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +15,18 @@
 
 namespace rz::test {
 namespace {
+
+// The bytes as upper-case hexadecimal digits in one line.
+std::string Hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        out += kDigits[static_cast<unsigned char>(ch) >> 4];
+        out += kDigits[static_cast<unsigned char>(ch) & 15];
+    }
+    return out;
+}
 
 const QString kPassed = QStringLiteral("RSA signature verification PASSED OK");
 const QString kFailed = QStringLiteral("RSA signature verification FAILED");
@@ -35,11 +49,18 @@ protected:
     void ShowPage(int index) { Find<QTabWidget>("PageControl1")->setCurrentIndex(index); }
     // Replaces a memo's text as a user does: select all, then type.
     void Retype(const char* memo, const QString& text) {
-        QPlainTextEdit* m = Memo(memo);
+        LongTextEdit* m = RsaMemo(memo);
         m->setFocus();
         m->selectAll();
         QTest::keyClick(m, Qt::Key_Delete);
         QTest::keyClicks(m, text);
+    }
+    // Ctrl+V of the text in place of the memo's whole text.
+    void PasteInto(LongTextEdit* memo, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
     }
     void Generate512() {
         ShowPage(1);
@@ -114,14 +135,21 @@ TEST_F(RsaWindowTest, PagesHoldEveryControlWithItsStartText) {
     EXPECT_EQ(hash->itemText(0), "MD5");
     EXPECT_EQ(hash->currentText(), "SHA1");
 
-    // Every memo scrolls vertically in a fixed-width font; every field has a label as its buddy
-    // or a name of its own.
+    // Every memo scrolls vertically in a fixed-width font and wraps anywhere, but the explanation;
+    // every field has a label as its buddy or a name of its own.
     for (const char* memo : {"Memo_Modulus", "Memo_PrivateD", "Memo_PublicE", "Memo_RawP", "Memo_RawQ",
                              "Memo_RawPQ", "Memo_RawDP1", "Memo_RawDQ1", "Memo_RawP1Q1", "Memo_RsaData",
                              "Memo_RsaEncrypted", "Memo_RsaDecrypted", "Memo_RsaSignature", "Memo1"}) {
-        QPlainTextEdit* m = Memo(memo);
+        auto* m = Find<QAbstractScrollArea>(memo);
+        ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
         EXPECT_TRUE(QFontInfo(m->font()).fixedPitch()) << memo;
+        if (auto* edit = qobject_cast<LongTextEdit*>(m)) {
+            EXPECT_TRUE(edit->lineWrap()) << memo;
+            EXPECT_FALSE(edit->isReadOnly()) << memo;
+        } else {
+            EXPECT_EQ(Memo(memo)->lineWrapMode(), QPlainTextEdit::NoWrap) << memo;
+        }
     }
     QList<QWidget*> buddies;
     for (QLabel* label : Form().findChildren<QLabel*>()) {
@@ -151,9 +179,9 @@ TEST_F(RsaWindowTest, PagesHoldEveryControlWithItsStartText) {
     EXPECT_EQ(theory->palette().color(QPalette::Base), theory->palette().color(QPalette::ToolTipBase));
 
     // Start-up filled the samples; the length labels count them.
-    EXPECT_EQ(Memo("Memo_RsaData")->toPlainText(), "3021300906052B0E03021A05000414");
+    EXPECT_EQ(RsaMemo("Memo_RsaData")->toPlainText(), "3021300906052B0E03021A05000414");
     EXPECT_EQ(Find<QLabel>("Label_RsaPlainLength")->text(), "15 B   120 b");
-    EXPECT_EQ(Memo("Memo_RawP")->toPlainText().size(), 128);
+    EXPECT_EQ(RsaMemo("Memo_RawP")->toPlainText().size(), 128);
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "0 B   0 b");
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->palette().color(QPalette::WindowText), QColor(Qt::gray));
     EXPECT_TRUE(boxes.empty());
@@ -163,9 +191,9 @@ TEST_F(RsaWindowTest, GenerateEncryptDecryptSignAndVerifyAsAUser) {
     Open();
     Generate512();
     EXPECT_TRUE(Status()->text().startsWith(" Generation time: ")) << Status()->text().toStdString();
-    EXPECT_EQ(Memo("Memo_Modulus")->toPlainText().size(), 128);
+    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText().size(), 128);
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "64 B   512 b");
-    EXPECT_FALSE(Memo("Memo_PublicE")->toPlainText().isEmpty());
+    EXPECT_FALSE(RsaMemo("Memo_PublicE")->toPlainText().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     ShowPage(2);
@@ -173,23 +201,23 @@ TEST_F(RsaWindowTest, GenerateEncryptDecryptSignAndVerifyAsAUser) {
     Retype("Memo_RsaData", QStringLiteral("hello"));
     EXPECT_EQ(Find<QLabel>("Label_RsaPlainLength")->text(), "5 B   40 b");
     Click("Button8");
-    EXPECT_EQ(Memo("Memo_RsaEncrypted")->toPlainText().size(), 128);
+    EXPECT_EQ(RsaMemo("Memo_RsaEncrypted")->toPlainText().size(), 128);
     EXPECT_EQ(Status()->text(), "");
     Click("Button9");
-    EXPECT_EQ(Memo("Memo_RsaDecrypted")->toPlainText(), "hello");
+    EXPECT_EQ(RsaMemo("Memo_RsaDecrypted")->toPlainText(), "hello");
 
     Click("Button_RsaSign");
     EXPECT_EQ(Status()->text(), "Done");
-    EXPECT_EQ(Memo("Memo_RsaSignature")->toPlainText().size(), 128);
+    EXPECT_EQ(RsaMemo("Memo_RsaSignature")->toPlainText().size(), 128);
     Click("Button_RsaVerify");
     EXPECT_EQ(Status()->text(), kPassed);
     EXPECT_EQ(StatusColour(), QColor(Qt::black));
 
     // A digit of the shown signature typed over.
-    QPlainTextEdit* signature = Memo("Memo_RsaSignature");
+    LongTextEdit* signature = RsaMemo("Memo_RsaSignature");
     const QString kept = signature->toPlainText();
     signature->setFocus();
-    signature->moveCursor(QTextCursor::Start);
+    signature->setCursorPosition(0);
     QTest::keyClick(signature, Qt::Key_Delete);
     QTest::keyClicks(signature, kept.startsWith('0') ? "1" : "0");
     Click("Button_RsaVerify");
@@ -199,6 +227,89 @@ TEST_F(RsaWindowTest, GenerateEncryptDecryptSignAndVerifyAsAUser) {
     Click("Button8");
     EXPECT_EQ(StatusColour(), QColor(Qt::red));
     EXPECT_TRUE(boxes.empty());
+}
+
+// Finding: a large hexadecimal blob pasted as one line into a memo froze the window for minutes
+// (its layout grew with the square of the line's length). Such a line, 1 MiB of digits, is taken
+// whole, counted, run and shown whole.
+TEST_F(RsaWindowTest, OneMebibyteLinePastedIsRunWhole) {
+    Open();
+    Generate512();
+    ShowPage(2);
+    // Printable bytes below 0x40: each 64-byte chunk is below 2^510, the least modulus of two
+    // 256-bit primes, and the deciphered bytes read back as the same characters.
+    std::string bytes(std::size_t{512} * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(0x20 + (i * 37 + i / 251) % 32);
+    }
+    const std::string hex = Hex(bytes);
+    LongTextEdit* data = RsaMemo("Memo_RsaData");
+    PasteInto(data, QString::fromLatin1(hex));
+    ASSERT_EQ(data->latin1Text("\r\n"), hex);
+    EXPECT_EQ(data->lineCount(), 1);
+    EXPECT_EQ(Find<QLabel>("Label_RsaPlainLength")->text(), "524288 B   4194304 b");
+
+    // 8192 chunks, 64 bytes each under a 512-bit key.
+    Click("Button8");
+    LongTextEdit* encrypted = RsaMemo("Memo_RsaEncrypted");
+    EXPECT_EQ(encrypted->characterCount(), 8192 * 128);
+    EXPECT_EQ(Find<QLabel>("Label_RsaEncLength")->text(), "524288 B   4194304 b");
+    Click("Button9");
+    EXPECT_TRUE(RsaMemo("Memo_RsaDecrypted")->latin1Text("\r\n") == bytes) << "deciphered bytes differ";
+
+    Click("Button_RsaSign");
+    EXPECT_EQ(RsaMemo("Memo_RsaSignature")->characterCount(), 128);
+    Click("Button_RsaVerify");
+    EXPECT_EQ(Status()->text(), kPassed);
+    // The last digit typed over: the whole line is what is verified.
+    data->setFocus();
+    QTest::keyClick(data, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(data, Qt::Key_Backspace);
+    QTest::keyClicks(data, hex.back() == '0' ? "1" : "0");
+    EXPECT_EQ(data->characterCount(), static_cast<LongTextEdit::Pos>(hex.size()));
+    Click("Button_RsaVerify");
+    EXPECT_EQ(Status()->text(), kFailed);
+
+    // A key memo: the copy button reverses the whole line's bytes.
+    ShowPage(1);
+    PasteInto(RsaMemo("Memo_Modulus"), QString::fromLatin1(hex));
+    EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "524288 B   4194304 b");
+    Click("Button3");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().toStdString() ==
+                Hex(std::string(bytes.rbegin(), bytes.rend())))
+        << "the clipboard does not hold the reversed bytes";
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+}
+
+// A character outside ISO 8859-1 never enters a memo: pasted, it is reported naming the field;
+// typed, it is refused. The text stays as it was.
+TEST_F(RsaWindowTest, MemosRefuseCharactersOutsideIso8859_1) {
+    Open();
+    const struct {
+        const char* memo;
+        int page;
+        int subPage;
+        const char* field;
+    } cases[] = {
+        {"Memo_RsaData", 2, 0, "Data"}, {"Memo_RsaSignature", 2, 0, "Sign"}, {"Memo_Modulus", 1, 0, "N"},
+        {"Memo_PrivateD", 1, 0, "D"},   {"Memo_RawP1Q1", 1, 1, "P1Q1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memo);
+        ShowPage(c.page);
+        Find<QTabWidget>("PageControl2")->setCurrentIndex(c.subPage);
+        LongTextEdit* memo = RsaMemo(c.memo);
+        memo->setPlainText(QStringLiteral("12\r\n34"));
+        const std::size_t shown = boxes.size();
+        PasteInto(memo, QString::fromUtf8("56\u20AC78"));
+        ASSERT_EQ(boxes.size(), shown + 1);
+        EXPECT_EQ(boxes.back().text,
+                  QStringLiteral("The %1 field cannot take a character outside ISO 8859-1.").arg(c.field));
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\u0416"));
+        QApplication::sendEvent(memo, &typed);
+        EXPECT_EQ(memo->latin1Text("\r\n"), "12\r\n34");
+        EXPECT_EQ(boxes.size(), shown + 1);
+    }
 }
 
 TEST_F(RsaWindowTest, CopyButtonsReverseTheBytesOntoTheClipboard) {
@@ -222,34 +333,34 @@ TEST_F(RsaWindowTest, FailuresGoToTheErrorReportAndKeepTheFields) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$0G' is not a valid integer value.");
     EXPECT_EQ(boxes[0].title, "Rizazovi");
-    EXPECT_EQ(Memo("Memo_RsaEncrypted")->toPlainText(), "kept");
+    EXPECT_EQ(RsaMemo("Memo_RsaEncrypted")->toPlainText(), "kept");
     EXPECT_EQ(Status()->text(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // "128" is refused without touching the keys.
     Generate512();
-    const QString modulus = Memo("Memo_Modulus")->toPlainText();
+    const QString modulus = RsaMemo("Memo_Modulus")->toPlainText();
     Find<QComboBox>("ComboBox_KeySize")->setCurrentIndex(0);
     Click("Button2");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Invalid key size for RSASSA.");
     EXPECT_TRUE(Status()->text().startsWith(" Generation time: "));
-    EXPECT_EQ(Memo("Memo_Modulus")->toPlainText(), modulus);
+    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), modulus);
 }
 
 TEST_F(RsaWindowTest, KeysSavedOnThePageComeBackAtTheNextStart) {
     Open();
     Generate512();
     Click("Button12");
-    const QString modulus = Memo("Memo_Modulus")->toPlainText();
-    const QString d = Memo("Memo_PrivateD")->toPlainText();
-    const QString e = Memo("Memo_PublicE")->toPlainText();
+    const QString modulus = RsaMemo("Memo_Modulus")->toPlainText();
+    const QString d = RsaMemo("Memo_PrivateD")->toPlainText();
+    const QString e = RsaMemo("Memo_PublicE")->toPlainText();
     ASSERT_TRUE(Close());
 
     Open();
-    EXPECT_EQ(Memo("Memo_Modulus")->toPlainText(), modulus);
-    EXPECT_EQ(Memo("Memo_PrivateD")->toPlainText(), d);
-    EXPECT_EQ(Memo("Memo_PublicE")->toPlainText(), e);
+    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), modulus);
+    EXPECT_EQ(RsaMemo("Memo_PrivateD")->toPlainText(), d);
+    EXPECT_EQ(RsaMemo("Memo_PublicE")->toPlainText(), e);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -260,7 +371,7 @@ TEST_F(RsaWindowTest, DamagedKeyFileIsReportedAtStartUp) {
     Open();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Invalid RSA Key.");
-    EXPECT_EQ(Memo("Memo_RsaData")->toPlainText(), "");
+    EXPECT_EQ(RsaMemo("Memo_RsaData")->toPlainText(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -82,6 +82,8 @@ protected:
     QPlainTextEdit* Memo(const char* name) { return Find<QPlainTextEdit>(name); }
     // The "DES" page's Data and Result fields.
     LongTextEdit* DesMemo(const char* name) { return Find<LongTextEdit>(name); }
+    // The memos of the "RSA" and "Crypt 'n'Sign" pages.
+    LongTextEdit* RsaMemo(const char* name) { return Find<LongTextEdit>(name); }
     QAbstractButton* Button(const char* name) { return Find<QAbstractButton>(name); }
     QString ResultText() { return DesMemo("Memo_Result")->toPlainText(); }
 
