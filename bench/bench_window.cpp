@@ -2,11 +2,12 @@
 // hexadecimal line, one keystroke in large data, the transfer tools, and a run of triple DES CBC
 // and AES ECB, with the event loop's longest stall during the run measured by a 10 ms timer's
 // heartbeat. The RSA pages: pasting one line into the "Crypt 'n'Sign" Data field and the N field,
-// and Encrypt, Sign and Verify of that data under a 1024-bit key. The fields are driven through the
-// pages and QWidget alone, whatever widget they are.
+// a keystroke at the end of such a line in Data, and Encrypt, Sign and Verify of that data under
+// a 1024-bit key. The fields are driven through the pages and QWidget alone, whatever widget they
+// are.
 //
-//   bench_window [paste] [keystroke] [keystroke-line] [tools] [run] [rsa-paste] [rsa-run]
-//                [sizes in KiB of data bytes...]
+//   bench_window [paste] [keystroke] [keystroke-line] [tools] [run] [rsa-paste] [rsa-keystroke]
+//                [rsa-run] [sizes in KiB of data bytes...]
 //
 // Without names every part runs; without sizes 1024 and 10240 KiB.
 //
@@ -267,6 +268,30 @@ public:
         return ms;
     }
 
+    // The slowest of a few keystrokes typed at the end of one line in the Data field.
+    double RsaKeystroke(std::size_t bytes) {
+        Rsa().SetText(RsaControl::Memo_RsaData, HexDigits(bytes, 0).toStdString());
+        QWidget* data = Control(RsaControl::Memo_RsaData);
+        ShowPageOf(data);
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        double worst = 0;
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(data, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
+            Settle();
+            static_cast<QAbstractScrollArea*>(data)->viewport()->repaint();
+            QApplication::processEvents();
+            worst = std::max(worst, Ms(t));
+            const auto* length = static_cast<QLabel*>(Control(RsaControl::Label_RsaPlainLength));
+            Check(length->text().startsWith(QString::number(bytes + (i % 2 == 0 ? 1 : 0)) + QLatin1Char(' ')),
+                  "the length label follows the typing");
+        }
+        return worst;
+    }
+
     struct RsaRunFigures {
         double encrypt = 0;
         double sign = 0;
@@ -416,6 +441,11 @@ int main(int argc, char** argv) {
                             bench.RsaPaste(memo, bytes));
                 std::fflush(stdout);
             }
+        }
+        if (wanted("rsa-keystroke")) {
+            std::printf("rsa keystroke %6.0f KiB of text, one line, at its end in Data: slowest %8.1f ms\n",
+                        kib * 2, bench.RsaKeystroke(bytes));
+            std::fflush(stdout);
         }
         if (wanted("rsa-run")) {
             const Bench::RsaRunFigures f = bench.RsaRun(bytes);
