@@ -81,14 +81,37 @@ public:
     std::size_t Characters(DesControl c) { return Page().CharactersBesideLineBreaks(c); }
 
     // Handles what is pending (objects left for deletion too, as the main event loop would) and
-    // paints the Data and Result fields.
+    // paints the Data and Result fields and the field that has the focus.
     void Settle() {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QAbstractScrollArea*> fields;
         for (const DesControl c : {DesControl::Memo_Data, DesControl::Memo_Result}) {
-            static_cast<QAbstractScrollArea*>(Control(c))->viewport()->repaint();
+            fields << static_cast<QAbstractScrollArea*>(Control(c));
+        }
+        auto* focused = qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget());
+        if (focused != nullptr && !fields.contains(focused)) {
+            fields << focused;
+        }
+        for (QAbstractScrollArea* field : fields) {
+            field->viewport()->repaint();
         }
         QApplication::processEvents();
+    }
+
+    // The slowest of six keystrokes into the field, alternately A and Backspace; after each, the
+    // check is called with the keystroke's number.
+    template <class F> double SlowestKeystroke(QWidget* field, F&& check) {
+        double worst = 0;
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClick(field, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
+            Settle();
+            worst = std::max(worst, Ms(t));
+            check(i);
+        }
+        return worst;
     }
 
     void SetData(const QString& text) {
@@ -135,14 +158,7 @@ public:
         Settle();
         // Whatever the new text started (the Data field's note) ends before the typing.
         LongestStall(1500);
-        double worst = 0;
-        for (int i = 0; i < 6; ++i) {
-            QElapsedTimer t;
-            t.start();
-            QTest::keyClick(data, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
-            Settle();
-            worst = std::max(worst, Ms(t));
-        }
+        const double worst = SlowestKeystroke(data, [](int) {});
         const double notes = LongestStall(1500);
         const QString shown = static_cast<QLabel*>(Control(DesControl::Label_Length))->text();
         Check(shown.startsWith(QString::number(bytes) + QLatin1Char('B')),
@@ -261,8 +277,6 @@ public:
         t.start();
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         Settle();
-        static_cast<QAbstractScrollArea*>(field)->viewport()->repaint();
-        QApplication::processEvents();
         const double ms = Ms(t);
         Check(Rsa().TextLength(memo) == static_cast<std::size_t>(line.size()), "Ctrl+V pasted the line");
         return ms;
@@ -276,20 +290,11 @@ public:
         data->setFocus();
         QTest::keyClick(data, Qt::Key_End, Qt::ControlModifier);
         Settle();
-        double worst = 0;
-        for (int i = 0; i < 6; ++i) {
-            QElapsedTimer t;
-            t.start();
-            QTest::keyClick(data, i % 2 == 0 ? Qt::Key_A : Qt::Key_Backspace);
-            Settle();
-            static_cast<QAbstractScrollArea*>(data)->viewport()->repaint();
-            QApplication::processEvents();
-            worst = std::max(worst, Ms(t));
-            const auto* length = static_cast<QLabel*>(Control(RsaControl::Label_RsaPlainLength));
+        const auto* length = static_cast<QLabel*>(Control(RsaControl::Label_RsaPlainLength));
+        return SlowestKeystroke(data, [&](int i) {
             Check(length->text().startsWith(QString::number(bytes + (i % 2 == 0 ? 1 : 0)) + QLatin1Char(' ')),
                   "the length label follows the typing");
-        }
-        return worst;
+        });
     }
 
     struct RsaRunFigures {
