@@ -324,6 +324,54 @@ TEST_F(RsaWindowTest, CopyButtonsReverseTheBytesOntoTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0201");
 }
 
+// The length labels count every character typed, a line break as two (CR LF), and Data's
+// characters in pairs only with "Hex" selected.
+TEST_F(RsaWindowTest, LengthLabelsCountLineBreaksAsTwoCharacters) {
+    Open();
+    const struct {
+        const char* memo;
+        const char* label;
+        const char* form; // the Text/Hex radio button to click first, if any
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"Memo_RsaData", "Label_RsaPlainLength", "RadioButton_RsaHex", "41", "1 B   8 b"},
+        {"Memo_RsaData", "Label_RsaPlainLength", "RadioButton_RsaText", "41", "2 B   16 b"},
+        {"Memo_RsaData", "Label_RsaPlainLength", "RadioButton_RsaText", "A\rB", "4 B   32 b"},
+        {"Memo_RsaData", "Label_RsaPlainLength", "RadioButton_RsaHex", "AB\rC", "3 B   24 b"},
+        {"Memo_RawPQ", "Label_LenRawPQ", nullptr, "ABC", "2 B   16 b"},
+        {"Memo_RawPQ", "Label_LenRawPQ", nullptr, "AB\r\rC", "4 B   32 b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.memo << " " << (c.form != nullptr ? c.form : "") << " "
+                                        << QString::fromLatin1(c.typed).replace('\r', "\\r").toStdString());
+        ShowPage(c.form != nullptr ? 2 : 1);
+        Find<QTabWidget>("PageControl2")->setCurrentIndex(1);
+        if (c.form != nullptr) {
+            Click(c.form);
+        }
+        Retype(c.memo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(Find<QLabel>(c.label)->text(), c.shown);
+    }
+}
+
+// The compute buttons read P and Q from their memos: 11 and 13.
+TEST_F(RsaWindowTest, ComputeButtonsReadThePrimesFromTheirMemos) {
+    Open();
+    ShowPage(1);
+    auto* sub = Find<QTabWidget>("PageControl2");
+    sub->setCurrentIndex(1);
+    Retype("Memo_RawP", QStringLiteral("0B"));
+    Retype("Memo_RawQ", QStringLiteral("0D"));
+    Click("Button5");
+    EXPECT_EQ(RsaMemo("Memo_RawP1Q1")->toPlainText(), "78");
+    sub->setCurrentIndex(0);
+    Click("Button6");
+    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), "8F");
+    EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "1 B   8 b");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(RsaWindowTest, FailuresGoToTheErrorReportAndKeepTheFields) {
     Open();
     ShowPage(2);
