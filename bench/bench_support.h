@@ -82,13 +82,16 @@ private:
     std::set<std::string> m_fromRuns; // names with figures from single repetitions
 };
 
-// OpenSSL's capability setting without BMI1, BMI2 and ADX: bits 3, 8 and 19 of its second word cleared.
-inline constexpr const char* kOpenSslWithoutMulx = ":~0x80108";
+// OpenSSL's capability setting for a processor without MULX/ADX: its second word without BMI1, BMI2 and
+// ADX (bits 3, 8, 19) and without AVX-512 F, DQ, IFMA, BW and VL (bits 16, 17, 21, 30, 31), since every
+// processor with AVX-512 has BMI2 and ADX (OpenSSL's 2048-bit private operation takes an IFMA path).
+// AVX2 stays, as on processors with AVX2 and without ADX.
+inline constexpr const char* kOpenSslWithoutMulx = ":~0xC02B0108";
 
 // The option --without_mulx compares the paths of a processor without MULX/ADX: our portable Montgomery
-// kernels, and OpenSSL with OPENSSL_ia32cap clearing its BMI1/BMI2/ADX bits. OpenSSL reads the variable
-// when it starts, so the program runs itself again with it set. Takes the option out of the arguments;
-// returns whether it was given.
+// kernels, and OpenSSL with OPENSSL_ia32cap as above. OpenSSL reads the variable when it starts, so the
+// program runs itself again with it set. Takes the option out of the arguments; returns whether it was
+// given.
 inline bool WithoutMulx(int& argc, char** argv) {
     int at = 1;
     while (at < argc && std::strcmp(argv[at], "--without_mulx") != 0) {
