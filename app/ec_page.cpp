@@ -2,17 +2,16 @@
 
 #include "app/error_report.h"
 #include "app/field_text.h"
+#include "app/long_text_edit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
-#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <system_error>
@@ -115,13 +114,12 @@ void EcPage::BuildWidgets() {
     for (const auto& [memo, name] : {std::pair{Memo_EC_Private, "Private key"},
                                      {Memo_EC_Public_X, "Public key X"},
                                      {Memo_EC_Public_Y, "Public key Y"}}) {
-        auto* edit = new QPlainTextEdit(this);
+        // Fields for long text: whatever is pasted into them, however long its lines, costs what is shown.
+        auto* edit = new LongTextEdit(QString::fromLatin1(name), this);
         edit->setFont(FixedFont());
-        edit->setWordWrapMode(QTextOption::WrapAnywhere);
-        edit->setTabChangesFocus(true);
         edit->setAccessibleName(QString::fromLatin1(name));
         // Room for the longest key, 72 bytes, in a few lines.
-        edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * 4 + 2 * edit->frameWidth() + 8);
+        edit->setFixedHeight(edit->heightForRows(4));
         make(memo, edit);
     }
 
@@ -188,8 +186,8 @@ std::string EcPage::Text(EcControl c) const {
     if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
         return ToLatin1(combo->currentText(), name);
     }
-    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) {
-        return ToLatin1(memo->toPlainText(), name);
+    if (const auto* memo = qobject_cast<const LongTextEdit*>(w)) {
+        return memo->latin1Text("\n");
     }
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
         return ToLatin1(label->text(), name);
@@ -202,8 +200,8 @@ void EcPage::SetText(EcControl c, const std::string& text) {
     const QString value = FromLatin1(text);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-        memo->setPlainText(value);
+    } else if (auto* memo = qobject_cast<LongTextEdit*>(w)) {
+        memo->setLatin1Text(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
     } else {

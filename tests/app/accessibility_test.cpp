@@ -38,7 +38,7 @@ TEST_F(AccessibilityTest, ARadioToggledThroughItsActionRunsTheModeUpdate) {
     Open();
     Click("RadioButton_DesEcb");
     InsertText(Edit("TextEdit_KeyA"), QStringLiteral("0123456789ABCDEF"));
-    InsertText(DesMemo("Memo_Data"), QStringLiteral("616263"));
+    InsertText(LongMemo("Memo_Data"), QStringLiteral("616263"));
     Click("Button_Encrypt");
     const QString des = ResultText();
 
@@ -57,8 +57,8 @@ TEST_F(AccessibilityTest, ARadioToggledThroughItsActionRunsTheModeUpdate) {
 
     // The data form through its action too: the same three characters as text.
     DoAction(Button("RadioButton_DataASCIIText"), QAccessibleActionInterface::toggleAction());
-    DesMemo("Memo_Data")->clear();
-    InsertText(DesMemo("Memo_Data"), QStringLiteral("abc"));
+    LongMemo("Memo_Data")->clear();
+    InsertText(LongMemo("Memo_Data"), QStringLiteral("abc"));
     Click("Button_Encrypt");
     EXPECT_EQ(byAction, ResultText());
     EXPECT_TRUE(boxes.empty());

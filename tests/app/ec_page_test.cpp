@@ -105,7 +105,7 @@ TEST_F(EcWindowTest, PageStartsWithItsControlsNamedAndLabelled) {
     for (const auto& [memo, name] : {std::pair{"Memo_EC_Private", "Private key"},
                                      {"Memo_EC_Public_X", "Public key X"},
                                      {"Memo_EC_Public_Y", "Public key Y"}}) {
-        QPlainTextEdit* edit = Memo(memo);
+        LongTextEdit* edit = LongMemo(memo);
         EXPECT_EQ(edit->toPlainText(), "");
         EXPECT_FALSE(edit->isReadOnly());
         EXPECT_EQ(edit->accessibleName(), name);
@@ -140,9 +140,9 @@ TEST_F(EcWindowTest, RealToolGivesTheChosenCurvesKeyWithoutBlockingTheWindow) {
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_EQ(Caption("Label_res"), "Done");
     EXPECT_EQ(Caption("Label27"), "06052B81040023");
-    EXPECT_EQ(Memo("Memo_EC_Private")->toPlainText().size(), 132);
-    EXPECT_EQ(Memo("Memo_EC_Public_X")->toPlainText().size(), 132);
-    EXPECT_EQ(Memo("Memo_EC_Public_Y")->toPlainText().size(), 132);
+    EXPECT_EQ(LongMemo("Memo_EC_Private")->toPlainText().size(), 132);
+    EXPECT_EQ(LongMemo("Memo_EC_Public_X")->toPlainText().size(), 132);
+    EXPECT_EQ(LongMemo("Memo_EC_Public_Y")->toPlainText().size(), 132);
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/_prime256v1-public.pem"));
 
     if (const char* shot = std::getenv("RZ_EC_SCREENSHOT")) {
@@ -164,20 +164,20 @@ TEST_F(EcWindowTest, ButtonIsOffDuringARunAndASecondClickStartsNothing) {
     EXPECT_TRUE(Button("Button1")->isEnabled());
     EXPECT_LT(watch.Longest(), std::chrono::milliseconds(150));
     EXPECT_EQ(Calls(), 4);
-    EXPECT_EQ(Memo("Memo_EC_Private")->toPlainText(), "1234");
+    EXPECT_EQ(LongMemo("Memo_EC_Private")->toPlainText(), "1234");
     EXPECT_EQ(Caption("Label27"), "06012A");
-    EXPECT_EQ(Memo("Memo_EC_Public_X")->toPlainText(), "");
+    EXPECT_EQ(LongMemo("Memo_EC_Public_X")->toPlainText(), "");
 }
 
 TEST_F(EcWindowTest, FailedRunIsReportedAndLeavesTheMemosCleared) {
     OpenPage(StandIn("echo 'no such curve' >&2\nexit 3"));
-    Memo("Memo_EC_Private")->setPlainText(QStringLiteral("OLD"));
+    LongMemo("Memo_EC_Private")->setPlainText(QStringLiteral("OLD"));
     ClickAndWait();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].title, "Rizazovi");
     EXPECT_TRUE(boxes[0].text.contains("failed with exit status 3")) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains("no such curve"));
-    EXPECT_EQ(Memo("Memo_EC_Private")->toPlainText(), "");
+    EXPECT_EQ(LongMemo("Memo_EC_Private")->toPlainText(), "");
     EXPECT_EQ(Caption("Label_res"), "...");
 }
 

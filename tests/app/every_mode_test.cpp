@@ -43,7 +43,7 @@ TEST_F(EveryModeWindowTest, RunsEveryModeAsAUserWould) {
             m_test.Type(w, FromLatin1(text));
         }
         void SetResult(const std::string& text) override {
-            m_test.DesMemo("Memo_Result")->setPlainText(FromLatin1(text));
+            m_test.LongMemo("Memo_Result")->setPlainText(FromLatin1(text));
         }
         bool Enabled(DesControl c) override { return m_test.Find(Name(c).c_str())->isEnabled(); }
         void Press(DesControl button) override { m_test.Click(Name(button).c_str()); }

@@ -68,7 +68,7 @@ TEST_F(KeyNotesWindowTest, BadPairGetsARedFrameNamingIt) {
     Type(keyA, "0123456789ABCDEF");
     EXPECT_FALSE(Framed(keyA));
 
-    auto* data = DesMemo("Memo_Data");
+    auto* data = LongMemo("Memo_Data");
     data->setFocus();
     QTest::keyClicks(data, "01 02");
     QTest::keyClick(data, Qt::Key_Return);
@@ -77,7 +77,7 @@ TEST_F(KeyNotesWindowTest, BadPairGetsARedFrameNamingIt) {
     EXPECT_TRUE(Framed(data));
     EXPECT_TRUE(data->toolTip().contains(QStringLiteral("\"0x\" (line 2, column 1)")))
         << data->toolTip().toStdString();
-    DesMemo("Memo_Result")->setPlainText(QStringLiteral("before"));
+    LongMemo("Memo_Result")->setPlainText(QStringLiteral("before"));
     Click("Button_Encrypt");
     ASSERT_EQ(boxes.size(), 1U);
     // The general error report ends the message with a full stop.

@@ -95,7 +95,7 @@ TEST_F(LargeDataTest, LargeRunsComputeOnTheWorkerAndGiveTheDirectResult) {
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare(c, data);
-        DesMemo("Memo_Result")->setPlainText("before");
+        LongMemo("Memo_Result")->setPlainText("before");
         ASSERT_TRUE(Button(ControlName(c.button).data())->isEnabled());
         Click(ControlName(c.button).data());
         // The click returns while the run computes; its end is shown by the event loop.
@@ -119,7 +119,7 @@ TEST_F(LargeDataTest, ErrorsOfALargeRunGoToTheReportAndLeaveTheResult) {
     const RunCase c{"AES ECB", RadioButton_AES128_ECB, "2B7E151628AED2A6", "ABF7158809CF4F3C",
                     Button_Encrypt};
     Prepare(c, LargeHex(DesPage::kLargeData) + "0G");
-    DesMemo("Memo_Result")->setPlainText("before");
+    LongMemo("Memo_Result")->setPlainText("before");
     Click("Button_Encrypt");
     ASSERT_TRUE(WaitForTheRun());
     ASSERT_EQ(boxes.size(), 1u);
@@ -143,8 +143,8 @@ TEST_F(LargeDataTest, ASecondClickDuringARunStartsNothing) {
     const RunCase c{"3DES CBC", RadioButton_3DesCBC, "0123456789ABCDEF", "FEDCBA9876543210", Button_Encrypt};
     const std::string data = LargeHex(DesPage::kLargeData * 2);
     Prepare(c, data);
-    DesMemo("Memo_Result")->setPlainText("before");
-    const std::uint64_t before = DesMemo("Memo_Result")->revision();
+    LongMemo("Memo_Result")->setPlainText("before");
+    const std::uint64_t before = LongMemo("Memo_Result")->revision();
     Click("Button_Encrypt");
     ASSERT_TRUE(Page().Running());
     // Every way to run again: the buttons, Enter in a key field, and the buttons' own click.
@@ -157,7 +157,7 @@ TEST_F(LargeDataTest, ASecondClickDuringARunStartsNothing) {
     ASSERT_TRUE(WaitForTheRun());
     QTest::qWait(50);
     EXPECT_FALSE(Page().Running());
-    EXPECT_EQ(DesMemo("Memo_Result")->revision(), before + 1) << "one run wrote the Result field";
+    EXPECT_EQ(LongMemo("Memo_Result")->revision(), before + 1) << "one run wrote the Result field";
     EXPECT_EQ(Page().Text(Memo_Result), DirectResult(c, data));
     EXPECT_TRUE(boxes.empty());
 }
@@ -176,7 +176,7 @@ TEST_F(LargeDataTest, ClosingTheWindowDuringARunIsSafe) {
 
 TEST_F(LargeDataTest, TheDataNoteOfLargeDataFollowsOnceTypingPauses) {
     Open();
-    auto* data = DesMemo("Memo_Data");
+    auto* data = LongMemo("Memo_Data");
     Page().Model().TypeText(Memo_Data, LargeHex(DesPage::kLargeData * 2));
     data->setCursorPosition(data->characterCount());
     Type(data, "0G");
@@ -201,7 +201,7 @@ TEST_F(LargeDataTest, TheDataNoteOfLargeDataFollowsOnceTypingPauses) {
 
 TEST_F(LargeDataTest, LengthLabelFollowsEveryEdit) {
     Open();
-    auto* data = DesMemo("Memo_Data");
+    auto* data = LongMemo("Memo_Data");
     auto* label = Find<QLabel>("Label_Length");
     // What the label shows for the Data text now, counted from the text itself.
     const auto expected = [this](bool textForm) {

@@ -49,7 +49,7 @@ protected:
     void ShowPage(int index) { Find<QTabWidget>("PageControl1")->setCurrentIndex(index); }
     // Replaces a memo's text as a user does: select all, then type.
     void Retype(const char* memo, const QString& text) {
-        LongTextEdit* m = RsaMemo(memo);
+        LongTextEdit* m = LongMemo(memo);
         m->setFocus();
         m->selectAll();
         QTest::keyClick(m, Qt::Key_Delete);
@@ -179,9 +179,9 @@ TEST_F(RsaWindowTest, PagesHoldEveryControlWithItsStartText) {
     EXPECT_EQ(theory->palette().color(QPalette::Base), theory->palette().color(QPalette::ToolTipBase));
 
     // Start-up filled the samples; the length labels count them.
-    EXPECT_EQ(RsaMemo("Memo_RsaData")->toPlainText(), "3021300906052B0E03021A05000414");
+    EXPECT_EQ(LongMemo("Memo_RsaData")->toPlainText(), "3021300906052B0E03021A05000414");
     EXPECT_EQ(Find<QLabel>("Label_RsaPlainLength")->text(), "15 B   120 b");
-    EXPECT_EQ(RsaMemo("Memo_RawP")->toPlainText().size(), 128);
+    EXPECT_EQ(LongMemo("Memo_RawP")->toPlainText().size(), 128);
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "0 B   0 b");
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->palette().color(QPalette::WindowText), QColor(Qt::gray));
     EXPECT_TRUE(boxes.empty());
@@ -191,9 +191,9 @@ TEST_F(RsaWindowTest, GenerateEncryptDecryptSignAndVerifyAsAUser) {
     Open();
     Generate512();
     EXPECT_TRUE(Status()->text().startsWith(" Generation time: ")) << Status()->text().toStdString();
-    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText().size(), 128);
+    EXPECT_EQ(LongMemo("Memo_Modulus")->toPlainText().size(), 128);
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "64 B   512 b");
-    EXPECT_FALSE(RsaMemo("Memo_PublicE")->toPlainText().isEmpty());
+    EXPECT_FALSE(LongMemo("Memo_PublicE")->toPlainText().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     ShowPage(2);
@@ -201,20 +201,20 @@ TEST_F(RsaWindowTest, GenerateEncryptDecryptSignAndVerifyAsAUser) {
     Retype("Memo_RsaData", QStringLiteral("hello"));
     EXPECT_EQ(Find<QLabel>("Label_RsaPlainLength")->text(), "5 B   40 b");
     Click("Button8");
-    EXPECT_EQ(RsaMemo("Memo_RsaEncrypted")->toPlainText().size(), 128);
+    EXPECT_EQ(LongMemo("Memo_RsaEncrypted")->toPlainText().size(), 128);
     EXPECT_EQ(Status()->text(), "");
     Click("Button9");
-    EXPECT_EQ(RsaMemo("Memo_RsaDecrypted")->toPlainText(), "hello");
+    EXPECT_EQ(LongMemo("Memo_RsaDecrypted")->toPlainText(), "hello");
 
     Click("Button_RsaSign");
     EXPECT_EQ(Status()->text(), "Done");
-    EXPECT_EQ(RsaMemo("Memo_RsaSignature")->toPlainText().size(), 128);
+    EXPECT_EQ(LongMemo("Memo_RsaSignature")->toPlainText().size(), 128);
     Click("Button_RsaVerify");
     EXPECT_EQ(Status()->text(), kPassed);
     EXPECT_EQ(StatusColour(), QColor(Qt::black));
 
     // A digit of the shown signature typed over.
-    LongTextEdit* signature = RsaMemo("Memo_RsaSignature");
+    LongTextEdit* signature = LongMemo("Memo_RsaSignature");
     const QString kept = signature->toPlainText();
     signature->setFocus();
     signature->setCursorPosition(0);
@@ -243,7 +243,7 @@ TEST_F(RsaWindowTest, OneMebibyteLinePastedIsRunWhole) {
         bytes[i] = static_cast<char>(0x20 + (i * 37 + i / 251) % 32);
     }
     const std::string hex = Hex(bytes);
-    LongTextEdit* data = RsaMemo("Memo_RsaData");
+    LongTextEdit* data = LongMemo("Memo_RsaData");
     PasteInto(data, QString::fromLatin1(hex));
     ASSERT_EQ(data->latin1Text("\r\n"), hex);
     EXPECT_EQ(data->lineCount(), 1);
@@ -251,14 +251,14 @@ TEST_F(RsaWindowTest, OneMebibyteLinePastedIsRunWhole) {
 
     // 8192 chunks, 64 bytes each under a 512-bit key.
     Click("Button8");
-    LongTextEdit* encrypted = RsaMemo("Memo_RsaEncrypted");
+    LongTextEdit* encrypted = LongMemo("Memo_RsaEncrypted");
     EXPECT_EQ(encrypted->characterCount(), 8192 * 128);
     EXPECT_EQ(Find<QLabel>("Label_RsaEncLength")->text(), "524288 B   4194304 b");
     Click("Button9");
-    EXPECT_TRUE(RsaMemo("Memo_RsaDecrypted")->latin1Text("\r\n") == bytes) << "deciphered bytes differ";
+    EXPECT_TRUE(LongMemo("Memo_RsaDecrypted")->latin1Text("\r\n") == bytes) << "deciphered bytes differ";
 
     Click("Button_RsaSign");
-    EXPECT_EQ(RsaMemo("Memo_RsaSignature")->characterCount(), 128);
+    EXPECT_EQ(LongMemo("Memo_RsaSignature")->characterCount(), 128);
     Click("Button_RsaVerify");
     EXPECT_EQ(Status()->text(), kPassed);
     // The last digit typed over: the whole line is what is verified.
@@ -272,7 +272,7 @@ TEST_F(RsaWindowTest, OneMebibyteLinePastedIsRunWhole) {
 
     // A key memo: the copy button reverses the whole line's bytes.
     ShowPage(1);
-    PasteInto(RsaMemo("Memo_Modulus"), QString::fromLatin1(hex));
+    PasteInto(LongMemo("Memo_Modulus"), QString::fromLatin1(hex));
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "524288 B   4194304 b");
     Click("Button3");
     EXPECT_TRUE(QGuiApplication::clipboard()->text().toStdString() ==
@@ -298,7 +298,7 @@ TEST_F(RsaWindowTest, MemosRefuseCharactersOutsideIso8859_1) {
         SCOPED_TRACE(c.memo);
         ShowPage(c.page);
         Find<QTabWidget>("PageControl2")->setCurrentIndex(c.subPage);
-        LongTextEdit* memo = RsaMemo(c.memo);
+        LongTextEdit* memo = LongMemo(c.memo);
         memo->setPlainText(QStringLiteral("12\r\n34"));
         const std::size_t shown = boxes.size();
         PasteInto(memo, QString::fromUtf8("56\u20AC78"));
@@ -364,10 +364,10 @@ TEST_F(RsaWindowTest, ComputeButtonsReadThePrimesFromTheirMemos) {
     Retype("Memo_RawP", QStringLiteral("0B"));
     Retype("Memo_RawQ", QStringLiteral("0D"));
     Click("Button5");
-    EXPECT_EQ(RsaMemo("Memo_RawP1Q1")->toPlainText(), "78");
+    EXPECT_EQ(LongMemo("Memo_RawP1Q1")->toPlainText(), "78");
     sub->setCurrentIndex(0);
     Click("Button6");
-    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), "8F");
+    EXPECT_EQ(LongMemo("Memo_Modulus")->toPlainText(), "8F");
     EXPECT_EQ(Find<QLabel>("Label_LenModulus")->text(), "1 B   8 b");
     EXPECT_TRUE(boxes.empty());
 }
@@ -381,34 +381,34 @@ TEST_F(RsaWindowTest, FailuresGoToTheErrorReportAndKeepTheFields) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$0G' is not a valid integer value.");
     EXPECT_EQ(boxes[0].title, "Rizazovi");
-    EXPECT_EQ(RsaMemo("Memo_RsaEncrypted")->toPlainText(), "kept");
+    EXPECT_EQ(LongMemo("Memo_RsaEncrypted")->toPlainText(), "kept");
     EXPECT_EQ(Status()->text(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // "128" is refused without touching the keys.
     Generate512();
-    const QString modulus = RsaMemo("Memo_Modulus")->toPlainText();
+    const QString modulus = LongMemo("Memo_Modulus")->toPlainText();
     Find<QComboBox>("ComboBox_KeySize")->setCurrentIndex(0);
     Click("Button2");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Invalid key size for RSASSA.");
     EXPECT_TRUE(Status()->text().startsWith(" Generation time: "));
-    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), modulus);
+    EXPECT_EQ(LongMemo("Memo_Modulus")->toPlainText(), modulus);
 }
 
 TEST_F(RsaWindowTest, KeysSavedOnThePageComeBackAtTheNextStart) {
     Open();
     Generate512();
     Click("Button12");
-    const QString modulus = RsaMemo("Memo_Modulus")->toPlainText();
-    const QString d = RsaMemo("Memo_PrivateD")->toPlainText();
-    const QString e = RsaMemo("Memo_PublicE")->toPlainText();
+    const QString modulus = LongMemo("Memo_Modulus")->toPlainText();
+    const QString d = LongMemo("Memo_PrivateD")->toPlainText();
+    const QString e = LongMemo("Memo_PublicE")->toPlainText();
     ASSERT_TRUE(Close());
 
     Open();
-    EXPECT_EQ(RsaMemo("Memo_Modulus")->toPlainText(), modulus);
-    EXPECT_EQ(RsaMemo("Memo_PrivateD")->toPlainText(), d);
-    EXPECT_EQ(RsaMemo("Memo_PublicE")->toPlainText(), e);
+    EXPECT_EQ(LongMemo("Memo_Modulus")->toPlainText(), modulus);
+    EXPECT_EQ(LongMemo("Memo_PrivateD")->toPlainText(), d);
+    EXPECT_EQ(LongMemo("Memo_PublicE")->toPlainText(), e);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -419,7 +419,7 @@ TEST_F(RsaWindowTest, DamagedKeyFileIsReportedAtStartUp) {
     Open();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Invalid RSA Key.");
-    EXPECT_EQ(RsaMemo("Memo_RsaData")->toPlainText(), "");
+    EXPECT_EQ(LongMemo("Memo_RsaData")->toPlainText(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

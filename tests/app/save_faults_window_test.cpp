@@ -129,7 +129,7 @@ TEST_F(SaveFaultsWindowTest, EveryFaultKeepsTheOldFileAndTellsWhy) {
             // The window goes on: a run works, and the save succeeds once the fault is gone.
             EXPECT_TRUE(Form().isVisible());
             Click("RadioButton_DesEcb");
-            DesMemo("Memo_Data")->setPlainText(QStringLiteral("0000000000000000"));
+            LongMemo("Memo_Data")->setPlainText(QStringLiteral("0000000000000000"));
             Click("Button_Encrypt");
             EXPECT_FALSE(ResultText().isEmpty());
             SetFileWriteFault({});

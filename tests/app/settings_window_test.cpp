@@ -22,7 +22,7 @@ TEST_F(SettingsWindowTest, SettingsComeBackAtTheNextStart) {
     Click("RadioButton_3DesECB");
     Type(Edit("TextEdit_KeyA"), "0123456789ABCDEF");
     Type(Edit("TextEdit_KeyB"), "fedcba9876543210");
-    Type(DesMemo("Memo_Data"), "0123 4567\r89ab");
+    Type(LongMemo("Memo_Data"), "0123 4567\r89ab");
     Click("CheckBox2");
     Find<QTabWidget>("PageControl2")->setCurrentIndex(1);
     Find<QTabWidget>("PageControl1")->setCurrentIndex(3);
@@ -52,7 +52,7 @@ TEST_F(SettingsWindowTest, SettingsComeBackAtTheNextStart) {
     EXPECT_EQ(Edit("TextEdit_KeyA")->text(), "0123456789ABCDEF");
     EXPECT_EQ(Edit("TextEdit_KeyB")->text(), "FEDCBA9876543210");
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled()) << "the run-button rule ran";
-    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "0123 456789ab");
+    EXPECT_EQ(LongMemo("Memo_Data")->toPlainText(), "0123 456789ab");
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "7B, 56b");
     EXPECT_FALSE(Button("CheckBox2")->isChecked()) << "the box is not stored";
     EXPECT_TRUE(boxes.empty());
@@ -106,7 +106,7 @@ TEST_F(SettingsWindowTest, AlgoTwoSelectsTheDisabledDesCbc) {
     EXPECT_TRUE(Edit("TextEdit_IV")->isEnabled());
     // Encrypt kept the state Key A gave it before the mode changed.
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled());
-    DesMemo("Memo_Result")->setPlainText("before");
+    LongMemo("Memo_Result")->setPlainText("before");
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), "");
     EXPECT_TRUE(boxes.empty());
@@ -167,7 +167,7 @@ TEST_F(SettingsWindowTest, UncheckedBoxLeavesTheSavedValues) {
     Open();
     EXPECT_EQ(Edit("TextEdit_KeyA")->text(), "1111111111111111");
     EXPECT_TRUE(Button("RadioButton_SHA1")->isChecked());
-    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "AA");
+    EXPECT_EQ(LongMemo("Memo_Data")->toPlainText(), "AA");
 }
 
 TEST_F(SettingsWindowTest, ReadOnlyFileKeepsTheWindowOpenWithTheReport) {

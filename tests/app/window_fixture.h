@@ -80,12 +80,11 @@ protected:
     }
     QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
     QPlainTextEdit* Memo(const char* name) { return Find<QPlainTextEdit>(name); }
-    // The "DES" page's Data and Result fields.
-    LongTextEdit* DesMemo(const char* name) { return Find<LongTextEdit>(name); }
-    // The memos of the "RSA" and "Crypt 'n'Sign" pages.
-    LongTextEdit* RsaMemo(const char* name) { return Find<LongTextEdit>(name); }
+    // The fields for long text: the "DES" page's Data and Result, the memos of the "RSA",
+    // "Crypt 'n'Sign" and "Elliptic Curves" pages.
+    LongTextEdit* LongMemo(const char* name) { return Find<LongTextEdit>(name); }
     QAbstractButton* Button(const char* name) { return Find<QAbstractButton>(name); }
-    QString ResultText() { return DesMemo("Memo_Result")->toPlainText(); }
+    QString ResultText() { return LongMemo("Memo_Result")->toPlainText(); }
 
     void Type(QWidget* w, const QString& text) {
         w->setFocus();

@@ -127,8 +127,8 @@ TEST_F(DesWindowTest, TypedKeyIsUpperCaseAndEnterRunsDesEcb) {
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled());
     EXPECT_TRUE(Button("Button_Dencrypt")->isEnabled());
 
-    DesMemo("Memo_Data")->setFocus();
-    DesMemo("Memo_Data")->insertPlainText(kFipsPlainHex);
+    LongMemo("Memo_Data")->setFocus();
+    LongMemo("Memo_Data")->insertPlainText(kFipsPlainHex);
     // Blanks count as digits in the length; the line break does not.
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "25B, 200b");
     EXPECT_FALSE(Find<QLabel>("Label_Length")->isHidden());
@@ -149,7 +149,7 @@ TEST_F(DesWindowTest, TextDataRunsOnItsCharacters) {
     Open();
     Type(Edit("TextEdit_KeyA"), kFipsKey);
     Click("RadioButton_DataASCIIText");
-    Type(DesMemo("Memo_Data"), QStringLiteral("Now is the time for all "));
+    Type(LongMemo("Memo_Data"), QStringLiteral("Now is the time for all "));
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "24B, 192b");
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), kFipsCipherShown);
@@ -168,8 +168,8 @@ TEST_F(DesWindowTest, LengthLabelCountsBytesOfTheDataForm) {
     };
     for (const Case& c : cases) {
         Click(c.text ? "RadioButton_DataASCIIText" : "RadioButton_DataHex");
-        DesMemo("Memo_Data")->clear();
-        Type(DesMemo("Memo_Data"), QString::fromLatin1(c.data).replace('\n', '\r'));
+        LongMemo("Memo_Data")->clear();
+        Type(LongMemo("Memo_Data"), QString::fromLatin1(c.data).replace('\n', '\r'));
         auto* label = Find<QLabel>("Label_Length");
         if (c.shown == nullptr) {
             EXPECT_TRUE(label->isHidden()) << c.data;
@@ -190,7 +190,7 @@ TEST_F(DesWindowTest, TripleDesTakesTwoOrThreeKeys) {
     EXPECT_FALSE(Button("Button_Encrypt")->isEnabled());
     Type(Edit("TextEdit_KeyB"), "FEDCBA9876543210");
     EXPECT_TRUE(Button("Button_Encrypt")->isEnabled());
-    Type(DesMemo("Memo_Data"), "0123456789ABCDE7");
+    Type(LongMemo("Memo_Data"), "0123456789ABCDE7");
 
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), "7F 1D 0A 77  82 6B 8A FF   ");
@@ -214,8 +214,8 @@ TEST_F(DesWindowTest, TripleDesTakesTwoOrThreeKeys) {
 TEST_F(DesWindowTest, WrongKeyCodeHasItsOwnBoxAndSelectsThePair) {
     Open();
     Type(Edit("TextEdit_KeyA"), "0123G56789ABCDEF");
-    Type(DesMemo("Memo_Data"), "01");
-    DesMemo("Memo_Result")->setPlainText("before");
+    Type(LongMemo("Memo_Data"), "01");
+    LongMemo("Memo_Result")->setPlainText("before");
     Click("Button_Encrypt");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Wrong (non Hexa) Key Code");
@@ -228,8 +228,8 @@ TEST_F(DesWindowTest, WrongKeyCodeHasItsOwnBoxAndSelectsThePair) {
 TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
     Open();
     Type(Edit("TextEdit_KeyA"), kFipsKey);
-    DesMemo("Memo_Result")->setPlainText("before");
-    Type(DesMemo("Memo_Data"), "010G");
+    LongMemo("Memo_Result")->setPlainText("before");
+    Type(LongMemo("Memo_Data"), "010G");
     Click("Button_Encrypt");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$0G' is not a valid integer value.");
@@ -238,7 +238,7 @@ TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
 
     // A character the program's 8-bit texts cannot hold is refused on paste.
     Click("RadioButton_DataASCIIText");
-    auto* data = DesMemo("Memo_Data");
+    auto* data = LongMemo("Memo_Data");
     data->clear();
     QGuiApplication::clipboard()->setText(QString::fromUtf8("price \u20AC"));
     data->setFocus();
@@ -247,11 +247,11 @@ TEST_F(DesWindowTest, ErrorsOfARunGoToTheReportAndLeaveTheResult) {
     EXPECT_EQ(boxes[1].text, "The Data field cannot take a character outside ISO 8859-1.");
     EXPECT_EQ(data->toPlainText(), "");
     // The Data and Result fields hold ISO 8859-1 only: such a character set by code is a '?'.
-    DesMemo("Memo_Result")->setPlainText(QString::fromUtf8("\u20AC"));
+    LongMemo("Memo_Result")->setPlainText(QString::fromUtf8("\u20AC"));
     EXPECT_EQ(ResultText(), "?");
 
     // Characters up to U+00FF are fine.
-    DesMemo("Memo_Result")->setPlainText("before");
+    LongMemo("Memo_Result")->setPlainText("before");
     QGuiApplication::clipboard()->setText(QString::fromUtf8("\u00E4\u00FF\u00A0"));
     QTest::keyClick(data, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Form().Des().Text(DesControl::Memo_Data), "\xE4\xFF\xA0") << "the no-break space stays";
@@ -276,7 +276,7 @@ TEST_F(DesWindowTest, CrcCutsTheInitialVectorToEightCharacters) {
     EXPECT_FALSE(Button("Button_Dencrypt")->isEnabled());
     // CRC-32 of "123456789" with the initial value 0 is CBF43926.
     Click("RadioButton_DataASCIIText");
-    Type(DesMemo("Memo_Data"), "123456789");
+    Type(LongMemo("Memo_Data"), "123456789");
     Click("Button_Encrypt");
     EXPECT_EQ(ResultText(), "CB F4 39 26  ");
     Click("RadioButton_3DesCBC");
@@ -289,7 +289,7 @@ TEST_F(DesWindowTest, RawResultEndsAtTheFirstZeroCharacter) {
     Click("RadioButton_ASCII");
     EXPECT_FALSE(Button("RadioButton_DataHex")->isEnabled());
     EXPECT_TRUE(Button("RadioButton_JavaOutput")->isEnabled());
-    Type(DesMemo("Memo_Data"), "41424300444546");
+    Type(LongMemo("Memo_Data"), "41424300444546");
     Click("Button_Dencrypt");
     EXPECT_EQ(ResultText(), "ABC");
 
@@ -341,23 +341,23 @@ TEST_F(DesWindowTest, CtrlVInKeyASpreadsTheClipboardOverTheKeys) {
 TEST_F(DesWindowTest, TransferToolsTrimToHexDigits) {
     Open();
     QClipboard* clipboard = QGuiApplication::clipboard();
-    Type(DesMemo("Memo_Data"), "01 02");
-    DesMemo("Memo_Result")->setPlainText("0A 0B  ");
+    Type(LongMemo("Memo_Data"), "01 02");
+    LongMemo("Memo_Result")->setPlainText("0A 0B  ");
     Click("Button_DataO_Copy2Clipboard");
     EXPECT_EQ(clipboard->text(), "01020A0B");
 
-    DesMemo("Memo_Result")->setPlainText("(byte)'A', (byte)'z'");
+    LongMemo("Memo_Result")->setPlainText("(byte)'A', (byte)'z'");
     Click("Button_O_Copy2Clipboard");
     EXPECT_EQ(clipboard->text(), "BEABE");
 
-    DesMemo("Memo_Result")->setPlainText("de ad\nbe ef");
+    LongMemo("Memo_Result")->setPlainText("de ad\nbe ef");
     Click("Button_Copy2Data");
-    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "DEADBEEF");
+    EXPECT_EQ(LongMemo("Memo_Data")->toPlainText(), "DEADBEEF");
     EXPECT_EQ(Find<QLabel>("Label_Length")->text(), "4B, 32b");
 
     clipboard->setText(QString::fromUtf8("\u2192 12-34 zz"));
     Click("Button_Paste2Data");
-    EXPECT_EQ(DesMemo("Memo_Data")->toPlainText(), "1234");
+    EXPECT_EQ(LongMemo("Memo_Data")->toPlainText(), "1234");
 
     QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
     EXPECT_EQ(ResultText(), "21 43 ");
@@ -366,8 +366,8 @@ TEST_F(DesWindowTest, TransferToolsTrimToHexDigits) {
     EXPECT_EQ(ResultText(), "");
 
     // The double-click takes the data whole: a blank is not a digit.
-    DesMemo("Memo_Data")->setPlainText("12 34");
-    DesMemo("Memo_Result")->setPlainText("before");
+    LongMemo("Memo_Data")->setPlainText("12 34");
+    LongMemo("Memo_Result")->setPlainText("before");
     QTest::mouseDClick(Find<QLabel>("Label2"), Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "'$3 ' is not a valid integer value.");
@@ -445,7 +445,7 @@ TEST_F(DesWindowTest, TabMovesThroughTheKeysInOrder) {
         EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
     }
     // Enter in a key field presses Encrypt only while it is enabled.
-    DesMemo("Memo_Result")->setPlainText("before");
+    LongMemo("Memo_Result")->setPlainText("before");
     QTest::keyClick(Edit("TextEdit_KeyA"), Qt::Key_Enter);
     EXPECT_EQ(ResultText(), "before");
     EXPECT_TRUE(boxes.empty());
