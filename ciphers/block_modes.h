@@ -128,6 +128,23 @@ void ChainBlocks(const C& cipher, std::span<std::uint8_t, C::kBlockSize> chain, 
     }
 }
 
+// count whole blocks from in to out in CBC, in the cipher's direction, the chain carried in and out
+// of chain. out may equal in.
+template <BlockCipher C>
+void CbcBlocks(const C& cipher, std::span<std::uint8_t, C::kBlockSize> chain, const std::uint8_t* in,
+               std::uint8_t* out, std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    if (cipher.GetDirection() == Direction::Encrypt) {
+        ChainBlocks(cipher, chain, in, out, count);
+    } else if constexpr (CbcDecryptingBlockCipher<C>) {
+        cipher.CbcDecrypt(chain.data(), in, out, count);
+    } else {
+        detail::CbcDecryptBatches(cipher, chain.data(), in, out, count);
+    }
+}
+
 // Each block transformed on its own, from data to out, which holds ZeroCompletedSize(data.size())
 // bytes; out may equal data.
 template <BlockCipher C> void EcbInto(const C& cipher, Bytes data, std::uint8_t* out) {
@@ -156,24 +173,9 @@ void CbcInto(const C& cipher, Bytes data, std::span<const std::uint8_t, C::kBloc
     }
     Wiped<std::array<std::uint8_t, N>> chain;
     std::copy(iv.begin(), iv.end(), chain.value.begin());
-    if (cipher.GetDirection() == Direction::Encrypt) {
-        const auto span = std::span<std::uint8_t, N>(chain.value);
-        ChainBlocks(cipher, span, data.data(), out, whole);
-        if (rest != 0) {
-            ChainBlocks(cipher, span, last.data(), out + whole * N, 1);
-        }
-        return;
-    }
-    if constexpr (CbcDecryptingBlockCipher<C>) {
-        cipher.CbcDecrypt(chain.value.data(), data.data(), out, whole);
-        if (rest != 0) {
-            cipher.CbcDecrypt(chain.value.data(), last.data(), out + whole * N, 1);
-        }
-    } else {
-        detail::CbcDecryptBatches(cipher, chain.value.data(), data.data(), out, whole);
-        if (rest != 0) {
-            detail::CbcDecryptBatches(cipher, chain.value.data(), last.data(), out + whole * N, 1);
-        }
+    CbcBlocks(cipher, std::span<std::uint8_t, N>(chain.value), data.data(), out, whole);
+    if (rest != 0) {
+        CbcBlocks(cipher, std::span<std::uint8_t, N>(chain.value), last.data(), out + whole * N, 1);
     }
 }
 
@@ -245,14 +247,10 @@ private:
         if (count == 0) {
             return;
         }
-        if (!m_cbc) {
-            m_cipher.Blocks(in, out, count);
-        } else if (m_cipher.GetDirection() == Direction::Encrypt) {
-            ChainBlocks(m_cipher, std::span<std::uint8_t, N>(m_chain.value), in, out, count);
-        } else if constexpr (CbcDecryptingBlockCipher<C>) {
-            m_cipher.CbcDecrypt(m_chain.value.data(), in, out, count);
+        if (m_cbc) {
+            CbcBlocks(m_cipher, std::span<std::uint8_t, N>(m_chain.value), in, out, count);
         } else {
-            detail::CbcDecryptBatches(m_cipher, m_chain.value.data(), in, out, count);
+            m_cipher.Blocks(in, out, count);
         }
     }
 
